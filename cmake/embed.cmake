@@ -1,5 +1,6 @@
+cmake_minimum_required(VERSION 3.22)
 # Writes a C++ source file that holds the page assets as byte arrays.
-# Run as a script: cmake -DOUT=file.cpp -DSRC=<assets folder> -DPAGE_SCRIPTS="a.js;b.js" -P embed.cmake
+# Run as a script: cmake -DOUT=file.cpp -DSRC=<assets folder> -DPAGE_SCRIPTS=a.js,b.js -P embed.cmake
 # The editor template's line holding the marker "@@PAGE_SCRIPTS@@" is replaced by the page's own
 # script files, in the order given, so that the served page is one self-contained file.
 
@@ -11,6 +12,7 @@ function(hex_array var name bytes_hex)
   set(${var} "static const unsigned char ${name}[] = {\n${body}0x00};\nstatic const std::size_t ${name}_size = ${n};\n" PARENT_SCOPE)
 endfunction()
 
+string(REPLACE "," ";" PAGE_SCRIPTS "${PAGE_SCRIPTS}")
 set(editor_scripts "")
 foreach(js IN LISTS PAGE_SCRIPTS)
   file(READ "${SRC}/page/${js}" content)

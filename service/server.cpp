@@ -1,0 +1,176 @@
+#include "service/server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <thread>
+
+#include "platform/system.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+struct Listener::Impl {
+  asio::io_context ioc;
+  tcp::acceptor acceptor{ioc};
+};
+
+namespace {
+
+constexpr std::size_t kChunk = 16 * 1024;
+constexpr std::size_t kDrainLimit = 1 << 20;
+
+using Parser = http::request_parser<http::buffer_body>;
+
+// Reads body bytes into `out` until the body ends or `out` holds `want` bytes.
+// Returns false when the connection failed.
+bool readBodyInto(beast::tcp_stream& stream, beast::flat_buffer& buffer, Parser& parser,
+                  std::string& out, std::size_t want) {
+  char chunk[kChunk];
+  while (!parser.is_done() && out.size() < want) {
+    std::size_t room = std::min(kChunk, want - out.size());
+    parser.get().body().data = chunk;
+    parser.get().body().size = room;
+    beast::error_code ec;
+    http::read(stream, buffer, parser, ec);
+    if (ec == http::error::need_buffer) ec = {};
+    out.append(chunk, room - parser.get().body().size);
+    if (ec) return false;
+  }
+  return true;
+}
+
+void splitTarget(std::string_view target, std::string* rawPath, std::string* query) {
+  if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) {
+    std::size_t slash = target.find('/', target.find("//") + 2);
+    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+  }
+  std::size_t q = target.find('?');
+  *rawPath = std::string(target.substr(0, q));
+  *query = q == std::string_view::npos ? "" : std::string(target.substr(q + 1));
+}
+
+void writeResponse(beast::tcp_stream& stream, const Response& res, unsigned version, bool head,
+                   bool keepAlive, beast::error_code& ec) {
+  http::response<http::string_body> out{static_cast<http::status>(res.status), version};
+  for (const auto& [k, v] : res.headers) out.set(k, v);
+  out.body() = res.body;
+  out.keep_alive(keepAlive);
+  out.prepare_payload();
+  if (head) {
+    http::response_serializer<http::string_body> sr{out};
+    http::write_header(stream, sr, ec);
+  } else {
+    http::write(stream, out, ec);
+  }
+}
+
+void serveConnection(tcp::socket::native_handle_type fd, std::shared_ptr<const Handler> handler) {
+  asio::io_context ioc;
+  beast::tcp_stream stream(ioc);
+  beast::error_code ec;
+  stream.socket().assign(tcp::v4(), fd, ec);
+  if (ec) return;
+  beast::flat_buffer buffer;
+  for (;;) {
+    Parser parser;
+    parser.header_limit(64 * 1024);
+    parser.body_limit(boost::none);
+    // The header must arrive within 5 s; this also ends idle kept-alive connections.
+    stream.expires_after(std::chrono::seconds(5));
+    ec = {};
+    http::async_read_header(stream, buffer, parser,
+                            [&](beast::error_code e, std::size_t) { ec = e; });
+    ioc.restart();
+    ioc.run();
+    if (ec) break;
+    stream.expires_never();
+
+    auto& hdr = parser.get();
+    Request req;
+    req.method = std::string(hdr.method_string().data(), hdr.method_string().size());
+    std::string rawPath;
+    auto target = hdr.target();
+    splitTarget(std::string_view(target.data(), target.size()), &rawPath, &req.query);
+    for (const auto& field : hdr)
+      req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    Response res;
+    bool keepAlive = hdr.keep_alive();
+    if (!percentDecode(rawPath, &req.path)) {
+      errorReply(res, 400, "400 Bad Request");
+      keepAlive = false;
+    } else {
+      req.readBody = [&](std::size_t limit) {
+        Body body;
+        body.failed = !readBodyInto(stream, buffer, parser, body.bytes, limit + 1);
+        if (body.bytes.size() > limit) {
+          body.bytes.resize(limit);
+          body.truncated = true;
+        }
+        return body;
+      };
+      (*handler)(req, res);
+    }
+    if (!parser.is_done()) {
+      // Read what is left of a body the handler did not want, so the connection can be reused.
+      std::string rest;
+      if (!readBodyInto(stream, buffer, parser, rest, kDrainLimit) || !parser.is_done())
+        keepAlive = false;
+    }
+    writeResponse(stream, res, hdr.version(), req.method == "HEAD", keepAlive, ec);
+    if (ec || !keepAlive) break;
+  }
+  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+  stream.socket().close(ec);
+}
+
+}  // namespace
+
+Listener::Listener(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Listener::~Listener() = default;
+
+Result<std::unique_ptr<Listener>> Listener::listen(uint16_t port) {
+  auto impl = std::make_unique<Impl>();
+  beast::error_code ec;
+  tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), port);
+  impl->acceptor.open(ep.protocol(), ec);
+  if (!ec) {
+    sys::prepareListener(static_cast<std::intptr_t>(impl->acceptor.native_handle()));
+    impl->acceptor.bind(ep, ec);
+  }
+  if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return Error{ec.message()};
+  return std::unique_ptr<Listener>(new Listener(std::move(impl)));
+}
+
+uint16_t Listener::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
+
+void Listener::serve(Handler handler) {
+  auto shared = std::make_shared<const Handler>(std::move(handler));
+  for (;;) {
+    beast::error_code ec;
+    tcp::socket socket(impl_->ioc);
+    impl_->acceptor.accept(socket, ec);
+    if (ec) {
+      if (ec == asio::error::connection_aborted || ec == asio::error::interrupted ||
+          ec == asio::error::try_again || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_descriptors)
+        continue;  // a passing failure of one connection, not of the listener
+      return;
+    }
+    auto fd = socket.release(ec);
+    if (ec) continue;
+    std::thread(serveConnection, fd, shared).detach();
+  }
+}
+
+void Listener::close() {
+  beast::error_code ec;
+  impl_->acceptor.cancel(ec);
+  impl_->acceptor.close(ec);
+}
