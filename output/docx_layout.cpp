@@ -27,6 +27,12 @@ constexpr std::string_view kDown = "מאונך";
 
 constexpr int kClueColumnWidth = 4953;
 
+// Word reads "left" and "right" in the alignment and the indents of a right-to-left (w:bidi)
+// paragraph as the start and the end of the line, not as sides of the page. A paragraph that is
+// to stand flush against the right edge, where Hebrew text starts, is therefore aligned "left",
+// and its hanging indent is measured from the "left" (start) side.
+constexpr std::string_view kStartAlign = "left";
+
 void appendInt(std::string& out, long long v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -176,7 +182,9 @@ void appendGridTable(std::string& out, const Puzzle& p, bool solutionPage) {
 
   std::string numberOpen = "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"";
   appendInt(numberOpen, m.numberLine);
-  numberOpen += "\" w:lineRule=\"exact\"/><w:jc w:val=\"right\"/></w:pPr>";
+  numberOpen += "\" w:lineRule=\"exact\"/><w:jc w:val=\"";
+  numberOpen += kStartAlign;
+  numberOpen += "\"/></w:pPr>";
 
   char digits[24];
   for (size_t r = 0; r < rows; ++r) {
@@ -213,12 +221,12 @@ void appendGridTable(std::string& out, const Puzzle& p, bool solutionPage) {
 
 void appendClueColumn(std::string& out, std::string_view heading, const std::vector<Clue>& list,
                       bool showLen) {
-  appendBlockRun(out, 80, "right", heading, 28, true, kGold);
+  appendBlockRun(out, 80, kStartAlign, heading, 28, true, kGold);
   std::string text;
   for (const Clue& clue : list) {
     out +=
         "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"60\"/>"
-        "<w:ind w:right=\"340\" w:hanging=\"340\"/><w:jc w:val=\"right\"/></w:pPr>";
+        "<w:ind w:left=\"340\" w:hanging=\"340\"/><w:jc w:val=\"left\"/></w:pPr>";
     std::string number;
     appendInt(number, clue.Num);
     number += ".  ";

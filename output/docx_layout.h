@@ -6,7 +6,10 @@
 // rule, the emblem picture and the credit text.
 //
 // All parts are right to left: the grid table and the clue table are drawn with their first cell
-// at the right, so column 0 of the grid stands at the right edge.
+// at the right, so column 0 of the grid stands at the right edge. Word reads "left" and "right" in
+// the alignment and indents of a right-to-left paragraph as the start and end of the line, so the
+// paragraphs that stand flush right (square numbers, clue headings, clues) are aligned "left", and
+// the clues' hanging indent is given on that start side.
 //
 // The XML is composed as text, element after element, with no white space between elements;
 // attribute values stand in double quotes. Only run texts are escaped (see `escape`).

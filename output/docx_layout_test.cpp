@@ -28,6 +28,11 @@ std::string R(std::string_view text, int size, bool bold, std::string_view colou
   return s;
 }
 
+// In a right-to-left paragraph Word and LibreOffice read "left" in w:jc and w:ind as the start
+// of the line, the right edge of the page. The paragraphs that stand flush right (square numbers,
+// clue headings, clues) are therefore written with "left", and the clues' hanging indent with
+// w:left; the rendered pages of the LibreOffice test show them on the right.
+
 // The expected block paragraph.
 std::string B(int after, std::string_view align, std::string_view content) {
   return "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"" + std::to_string(after) +
@@ -218,7 +223,7 @@ std::string letterCell620(std::string_view fill) {
 }
 std::string number170(std::string_view digits) {
   return "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"170\" "
-         "w:lineRule=\"exact\"/><w:jc w:val=\"right\"/></w:pPr>" +
+         "w:lineRule=\"exact\"/><w:jc w:val=\"left\"/></w:pPr>" +
          R(digits, 15, true, "B98318") + "</w:p>";
 }
 
@@ -292,7 +297,7 @@ TEST(DocxGridTable, ARaggedRecordIsReadNoFurtherThanItReaches) {
 
 std::string clueParagraph(std::string_view num, std::string_view text) {
   return "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"60\"/>"
-         "<w:ind w:right=\"340\" w:hanging=\"340\"/><w:jc w:val=\"right\"/></w:pPr>" +
+         "<w:ind w:left=\"340\" w:hanging=\"340\"/><w:jc w:val=\"left\"/></w:pPr>" +
          R(std::string(num) + ".  ", 22, true, "0B1D49") + R(text, 22, false, "0B1D49") + "</w:p>";
 }
 
@@ -304,7 +309,7 @@ TEST(DocxClueColumn, HeadingThenOneParagraphPerClue) {
     bool showLen;
     std::string want;
   };
-  const std::string heading = B(80, "right", R("מאוזן", 28, true, "B98318"));
+  const std::string heading = B(80, "left", R("מאוזן", 28, true, "B98318"));
   const Row table[] = {
       {"lengths shown", true,
        heading + clueParagraph("3", "עיר &amp; נמל (4)") + clueParagraph("12", "שם &#34;חג&#34;") +
@@ -319,7 +324,7 @@ TEST(DocxClueColumn, HeadingThenOneParagraphPerClue) {
 }
 
 TEST(DocxClueColumn, AnEmptyListGivesTheHeadingAlone) {
-  EXPECT_EQ(docx::clueColumn("מאונך", {}, true), B(80, "right", R("מאונך", 28, true, "B98318")));
+  EXPECT_EQ(docx::clueColumn("מאונך", {}, true), B(80, "left", R("מאונך", 28, true, "B98318")));
 }
 
 TEST(DocxClues, TwoEqualColumnsAcrossAtTheRight) {
