@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "host/output.h"
 #include "output/docx_layout.h"
 #include "output/test_zip_reader.h"
 #include "service/assets.h"
@@ -158,6 +159,34 @@ TEST(DocxPackage, CoreTitleIsTheGivenNameEscaped) {
     const ziptest::Archive a = build(samplePuzzle(false), r.title, "");
     ASSERT_EQ(a.entries.size(), 8u);
     EXPECT_EQ(a.entries[2].data, coreXML(r.want)) << r.label;
+  }
+}
+
+// As the export operation calls it: the core title is the file name made from the puzzle's title,
+// while the pages show the title itself.
+TEST(DocxPackage, CoreTitleIsTheFileNameOfThePuzzleTitle) {
+  const std::string sixtyOne = "אבגדהוזחטיכלמנסעפצקרשת" + std::string("אבגדהוזחטיכלמנסעפצקרשת") +
+                               "אבגדהוזחטיכלמנסעפ";  // 22 + 22 + 17 = 61 letters
+  struct Row {
+    const char* label;
+    std::string title, wantCore;
+  };
+  const Row table[] = {
+      {"colon and question mark dropped", "שאלה: מה?", "שאלה מה"},
+      {"more than 60 code points cut", sixtyOne, sixtyOne.substr(0, 120)},
+      {"empty title", "", "תשבץ"},
+      {"ampersand escaped", "מים & אש", "מים &amp; אש"},
+  };
+  for (const Row& r : table) {
+    Puzzle p = samplePuzzle(false);
+    p.Title = r.title;
+    const ziptest::Archive a = build(p, fileName(p.Title), "");
+    ASSERT_EQ(a.entries.size(), 8u);
+    EXPECT_EQ(a.entries[2].data, coreXML(r.wantCore)) << r.label;
+    if (!r.title.empty()) {
+      EXPECT_NE(a.entries[5].data.find(">" + docx::escape(r.title) + "</w:t>"), std::string::npos)
+          << r.label << ": the page title is not the full title";
+    }
   }
 }
 
