@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/system.h"
@@ -78,7 +79,9 @@ void serveConnection(tcp::socket::native_handle_type fd, std::shared_ptr<const H
   for (;;) {
     Parser parser;
     parser.header_limit(64 * 1024);
-    parser.body_limit(boost::none);
+    // No limit here (each operation reads through its own); an explicit maximum, because
+    // "none" compares wrongly against the content length in this Boost version.
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     // The header must arrive within 5 s; this also ends idle kept-alive connections.
     stream.expires_after(std::chrono::seconds(5));
     ec = {};
@@ -86,7 +89,8 @@ void serveConnection(tcp::socket::native_handle_type fd, std::shared_ptr<const H
                             [&](beast::error_code e, std::size_t) { ec = e; });
     ioc.restart();
     ioc.run();
-    if (ec) break;
+    if (ec == http::error::need_buffer) ec = {};  // body bytes came with the header
+    if (ec || !parser.is_header_done()) break;
     stream.expires_never();
 
     auto& hdr = parser.get();
