@@ -375,6 +375,13 @@ std::size_t copyRawStringChar(std::string& out, std::string_view s, std::size_t 
 
 }  // namespace
 
+Value::Value() = default;
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
+
 Result<Value> parseFirst(std::string_view input, bool truncated) {
   return Parser(input, truncated).run();
 }

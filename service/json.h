@@ -28,6 +28,16 @@ struct Value {
   std::vector<Value> items;  // kArray
   std::vector<std::pair<std::string, Value>> members;  // kObject, in order, duplicates kept
   std::size_t begin = 0, end = 0;                      // raw span in the input
+
+  // Declared here and defined with the reader, where Value is complete: a class that holds
+  // containers of itself must not have them instantiated inside its own definition (clang with
+  // C++20's constexpr containers refuses that).
+  Value();
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
 };
 
 // Reads the first JSON value of `input`, after leading white space; what follows is not looked at.
