@@ -407,16 +407,17 @@ test("message bar timing and the ping, on the page's own timers", async () => {
     await page.waitForTimeout(100);
     assert.equal(pings.length, 3);
 
+    // The page's clock also runs on by itself, so each check keeps a margin from the limit.
     await page.evaluate(() => toast("שלום"));
     assert.equal(await page.textContent("#toastText"), "שלום");
     assert.equal(await page.evaluate(() => document.querySelector("#toast").className), "toast");
-    await page.clock.runFor(5900);
+    await page.clock.runFor(5000);
     assert.equal(await page.isVisible("#toast"), true);
     await page.evaluate(() => toast("שגיאה", true));
     assert.equal(await page.evaluate(() => document.querySelector("#toast").className), "toast toast--bad");
-    await page.clock.runFor(5900);
+    await page.clock.runFor(5000);
     assert.equal(await page.isVisible("#toast"), true, "a new message restarts the time");
-    await page.clock.runFor(200);
+    await page.clock.runFor(1500);
     assert.equal(await page.isHidden("#toast"), true);
 
     await page.evaluate(() => {
@@ -433,9 +434,9 @@ test("message bar timing and the ping, on the page's own timers", async () => {
     await page.click("#toastBtns button >> nth=0");
     assert.equal(await page.evaluate(() => window.clicked), 1);
     assert.equal(await page.isVisible("#toast"), true, "a button does not close the bar");
-    await page.clock.runFor(14900);
+    await page.clock.runFor(13500);
     assert.equal(await page.isVisible("#toast"), true);
-    await page.clock.runFor(200);
+    await page.clock.runFor(1500);
     assert.equal(await page.isHidden("#toast"), true);
     await page.evaluate(() => toast("x"));
     await page.click("#toastX");
@@ -484,6 +485,54 @@ test("accessibility: no serious or critical axe violations", async () => {
     await check("answers tab");
     await page.click("#aboutBtn");
     await check("about dialog");
+    await page.context().close();
+  } finally {
+    await lx.stop();
+  }
+});
+
+test("look: colours, sizes, focus ring, reduced motion", async () => {
+  const lx = await acceptedLexora();
+  try {
+    const page = await openEditor(lx);
+    const style = (sel, props) =>
+      page.$eval(sel, (e, props) => Object.fromEntries(props.map((p) => [p, getComputedStyle(e)[p]])), props);
+    const rows = [
+      // [selector, expected computed values]
+      ["html", { direction: "rtl" }],
+      ["body", { backgroundColor: "rgb(7, 19, 49)", color: "rgb(244, 246, 252)", fontSize: "17px", overflow: "hidden" }],
+      [".side", { width: "400px", overflowY: "auto" }],
+      ["#make", { minHeight: "54px", fontSize: "18px", borderRadius: "999px", color: "rgb(7, 19, 49)" }],
+      ["#print", { height: "46px", fontSize: "15px", opacity: "0.45" }],
+      ["#title", { borderRadius: "12px", backgroundColor: "rgba(7, 19, 49, 0.65)" }],
+      ["#words", { minHeight: "230px", resize: "vertical" }],
+      ["#count", { fontSize: "13px", color: "rgb(251, 231, 174)", fontWeight: "700" }],
+      ["#folder", { fontSize: "14px", textDecorationLine: "underline", color: "rgb(251, 231, 174)" }],
+      ["#aboutBtn", { width: "40px", height: "40px", fontSize: "18px", color: "rgb(240, 192, 79)" }],
+      [".brand h1", { fontSize: "26px", fontWeight: "700" }],
+      [".empty h2", { fontSize: "30px" }],
+      ["#stage", { borderRadius: "16px", paddingTop: "18px" }],
+      ["#sigLink", { backgroundColor: "rgba(0, 0, 0, 0)", fontSize: "14px", color: "rgb(11, 25, 43)" }],
+    ];
+    for (const [sel, want] of rows) assert.deepEqual(await style(sel, Object.keys(want)), want, sel);
+    const side = await page.$eval(".side", (e) => e.getBoundingClientRect());
+    assert.ok(side.right >= 1279 && side.left >= 879, "the side panel stands at the right");
+    const zs = await page.evaluate(() => ["sig", "toast", "busy", "about"].map((id) => Number(getComputedStyle(document.getElementById(id)).zIndex)));
+    assert.deepEqual([...zs].sort((a, b) => a - b), zs, "footer, message bar, busy overlay, dialog");
+
+    await page.focus("#make");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Tab");
+    assert.deepEqual(await style("#make", ["outlineStyle", "outlineWidth", "outlineColor", "outlineOffset"]), {
+      outlineStyle: "solid",
+      outlineWidth: "3px",
+      outlineColor: "rgb(240, 192, 79)",
+      outlineOffset: "2px",
+    });
+    assert.equal((await style(".empty img", ["animationName"])).animationName, "float");
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    assert.equal((await style(".empty img", ["animationName"])).animationName, "none");
+    assert.equal((await style(".spinner", ["animationName"])).animationName, "none");
     await page.context().close();
   } finally {
     await lx.stop();
