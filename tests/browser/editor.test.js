@@ -356,6 +356,8 @@ test("preview scale stays within 0.3 and 1.2 and follows the window", async () =
       [1280, 860, 400],
       [900, 700, 340],
       [1920, 1200, 400],
+      [981, 700, 400],
+      [980, 700, 340],
       [700, 420, 340],
     ]) {
       const page = await openEditor(lx, { width, height });
