@@ -6,7 +6,7 @@
 // Prints the median, minimum and maximum of repeated runs.
 // Run: LEXORA_BIN=build/lexora scripts/netns.sh node bench/page.bench.js [builds] [keystrokes]
 "use strict";
-const { startLexora } = require("../tests/harness");
+const { startLexora, api } = require("../tests/harness");
 const { launch } = require("../tests/browser/browser");
 
 const WORDS = [
@@ -55,10 +55,10 @@ async function main() {
   const browser = await launch();
   try {
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 860 } })).newPage();
+    await api(lx, "/api/accept", {});
+    const state = page.waitForResponse((r) => r.url().endsWith("/api/state"));
     await page.goto(lx.base + "/");
-    await page.evaluate(() => {
-      document.getElementById("about").hidden = true;
-    });
+    await state;
     await page.fill("#title", "חגי תשרי");
     await page.fill("#words", WORDS.join("\n"));
     const count = await page.textContent("#count");

@@ -517,6 +517,45 @@ test("look: colours, sizes, focus ring, reduced motion", async () => {
       ["#sigLink", { backgroundColor: "rgba(0, 0, 0, 0)", fontSize: "14px", color: "rgb(11, 25, 43)" }],
     ];
     for (const [sel, want] of rows) assert.deepEqual(await style(sel, Object.keys(want)), want, sel);
+    const head = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      dir: document.documentElement.dir,
+      translate: document.documentElement.getAttribute("translate"),
+      google: document.querySelector('meta[name="google"]').content,
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      title: document.title,
+      icon: document.querySelector('link[rel="icon"]').href === EMBLEM && EMBLEM.startsWith("data:image/png;base64,"),
+      pictures: [...document.querySelectorAll("img")].map((i) => [i.src === EMBLEM ? "emblem" : i.src.startsWith("data:image/webp;base64,") ? "logo" : i.src, i.width, i.height]),
+      link: [document.querySelector("#sigLink").href, document.querySelector("#sigLink").target],
+      credit: CREDIT,
+    }));
+    assert.deepEqual(
+      { ...head, link: undefined, credit: undefined },
+      {
+        lang: "he",
+        dir: "rtl",
+        translate: "no",
+        google: "notranslate",
+        viewport: "width=device-width, initial-scale=1",
+        title: "Lexora | Halvenor",
+        icon: true,
+        pictures: [["logo", 52, 52], ["logo", 140, 133], ["emblem", 30, 30], ["emblem", 44, 44]],
+        link: undefined,
+        credit: undefined,
+      },
+    );
+    const host = head.credit.split("·").pop().trim();
+    assert.deepEqual(head.link, [`https://${host}/`, "_blank"], "the signature opens the maker's address from the credit text");
+    // Arrow keys move between the tabs once they are shown.
+    await page.fill("#words", WORDS.join("\n"));
+    await page.click("#make");
+    await page.focus("#tPuzzle");
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await page.getAttribute("#tAnswers", "aria-selected"), "true");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "tAnswers");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await page.getAttribute("#tPuzzle", "aria-selected"), "true");
+    await page.reload();
     const side = await page.$eval(".side", (e) => e.getBoundingClientRect());
     assert.ok(side.right >= 1279 && side.left >= 879, "the side panel stands at the right");
     const zs = await page.evaluate(() => ["sig", "toast", "busy", "about"].map((id) => Number(getComputedStyle(document.getElementById(id)).zIndex)));
