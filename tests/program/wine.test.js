@@ -8,6 +8,10 @@
 // No real browser is involved: the shell's opener ends in Wine's winebrowser, which calls
 // xdg-open, and a recording xdg-open stands first on the Unix PATH; Edge and rundll32.exe are
 // replaced, where a test needs it, by a recorder that writes down how it was started.
+//
+// The second group drives the Windows platform layer itself (files, folders, environment, random
+// source, the browser lookup, starting and waiting for programs, the immediate exit) through a
+// probe program built from fixtures/system_probe.cpp and the platform sources.
 'use strict';
 
 const test = require('node:test');
@@ -35,6 +39,9 @@ const unixBin = path.join(work, 'bin');
 const xdgLog = path.join(work, 'xdg-open.log');
 const recorder = path.join(work, 'argv_recorder.exe');
 const driveC = path.join(prefix, 'drive_c');
+const probeDir = path.join(driveC, 'lexora-bin'); // C:\lexora-bin
+const probe = path.join(probeDir, 'system_probe.exe');
+const probeBuilt = path.join(work, 'system_probe.exe');
 const edgeDir = path.join(driveC, 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
 const shellDir = path.join(driveC, 'lexora-shell'); // C:\lexora-shell, first on the Windows PATH
 
@@ -46,6 +53,7 @@ function wineEnv(extra = {}) {
     // No Mono or Gecko installer, no desktop menu entries.
     WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
     HOME: work,
+    LANG: 'C.UTF-8', // arguments and environment values cross into Wine as UTF-8
     PATH: `${unixBin}:${process.env.PATH}`,
     ...extra,
   };
@@ -133,8 +141,16 @@ test.before(() => {
     `#!/bin/sh\nprintf '%s\\n' "$*" >> '${xdgLog}'\n`, { mode: 0o755 });
   execFileSync('x86_64-w64-mingw32-gcc-posix', ['-municode', '-mwindows', '-O2', '-o', recorder,
     path.join(__dirname, 'fixtures', 'argv_recorder.c'), '-lshell32'], { stdio: 'inherit' });
+  const platform = ['system_windows.cpp', 'paths.cpp', 'cmdline.cpp', 'utf16.cpp'];
+  execFileSync('x86_64-w64-mingw32-g++-posix', ['-std=c++20', '-O1', '-static', '-o', probeBuilt,
+    '-D_WIN32_WINNT=0x0A00', '-DWIN32_LEAN_AND_MEAN', '-DNOMINMAX', '-DUNICODE', '-D_UNICODE',
+    `-I${root}`, path.join(__dirname, 'fixtures', 'system_probe.cpp'),
+    ...platform.map((f) => path.join(root, 'platform', f)), '-lbcrypt', '-lws2_32', '-lshell32'],
+  { stdio: 'inherit' });
   execFileSync('wineboot', ['-i'], { env: wineEnv(), stdio: 'ignore', timeout: 240000 });
   execFileSync('wineserver', ['-w'], { env: wineEnv(), stdio: 'ignore', timeout: 120000 });
+  fs.mkdirSync(probeDir, { recursive: true });
+  fs.copyFileSync(probeBuilt, probe);
 });
 
 test.after(() => {
@@ -248,3 +264,224 @@ test('without Edge the shell opener is looked up through PATH and started hidden
       await stop(copy);
     }
   });
+
+// --- The platform layer ------------------------------------------------------------------------
+
+// Runs the probe with commands (arrays of arguments); returns one output line per command.
+function runProbe(commands, { env = {}, cwd = work } = {}) {
+  const args = [];
+  commands.forEach((c, i) => {
+    if (i > 0) args.push('--');
+    args.push(...c);
+  });
+  const out = execFileSync('wine', [probe, ...args], { env: wineEnv(env), cwd, timeout: 120000 });
+  const lines = out.toString('utf8').split('\n');
+  lines.pop();
+  assert.equal(lines.length, commands.length, `one line per command: ${lines.join(' | ')}`);
+  return lines;
+}
+
+const hexOf = (text) => Buffer.from(text, 'utf8').toString('hex');
+const winUser = () => fs.readdirSync(path.join(driveC, 'users')).filter((u) => u !== 'Public')[0];
+
+test.describe('the Windows platform layer', () => {
+  test('folders and environment values as the system reports them, in UTF-8', () => {
+    const [temp, settings, local, tmpVar, tempVar, appData, localAppData, value, unset] = runProbe([
+      ['temp'], ['settings'], ['local'], ['env', 'TMP'], ['env', 'TEMP'], ['env', 'APPDATA'],
+      ['env', 'LOCALAPPDATA'], ['env', 'LEXORA_PROBE_VALUE'], ['env', 'LEXORA_PROBE_UNSET'],
+    ], { env: { LEXORA_PROBE_VALUE: 'ערך עם רווח; ✓' } });
+    const home = path.win32.join('C:\\users', winUser());
+    assert.equal(temp, path.win32.normalize(tmpVar || tempVar).replace(/\\$/, ''),
+      'the temporary folder, without a separator at the end');
+    assert.ok(!temp.endsWith('\\'));
+    assert.equal(settings, appData);
+    assert.equal(settings, path.win32.join(home, 'AppData', 'Roaming'));
+    assert.equal(local, localAppData);
+    assert.equal(local, path.win32.join(home, 'AppData', 'Local'));
+    assert.equal(value, 'ערך עם רווח; ✓');
+    assert.equal(unset, '');
+  });
+
+  test('the Documents folder is the shell\'s answer, also when it is redirected', () => {
+    const home = path.win32.join('C:\\users', winUser());
+    assert.deepEqual(runProbe([['documents']]), [path.win32.join(home, 'Documents')]);
+    const redirected = 'C:\\מסמכים מועברים';
+    fs.mkdirSync(path.join(driveC, 'מסמכים מועברים'));
+    execFileSync('wine', ['reg', 'add',
+      'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders',
+      '/v', 'Personal', '/t', 'REG_EXPAND_SZ', '/d', redirected, '/f'],
+    { env: wineEnv(), stdio: 'ignore' });
+    try {
+      assert.deepEqual(runProbe([['documents']]), [redirected]);
+    } finally {
+      execFileSync('wine', ['reg', 'add',
+        'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders',
+        '/v', 'Personal', '/t', 'REG_EXPAND_SZ', '/d', '%USERPROFILE%\\Documents', '/f'],
+      { env: wineEnv(), stdio: 'ignore' });
+    }
+  });
+
+  test('files and folders: make, write, read, create exclusively, rename over, remove', () => {
+    const base = 'C:\\lexora-files\\תיקייה\\sub dir';
+    const unixBase = path.join(driveC, 'lexora-files', 'תיקייה', 'sub dir');
+    const file = `${base}\\מסמך (2).docx`;
+    const other = `${base}\\other.txt`;
+    const content = Buffer.from([0, 1, 0xff, 0x0a, 0x0d, 0x41]).toString('hex');
+    const rows = [
+      ['missing folder, missing file', ['exists', 'C:\\lexora-files\\nothing\\x'], 'notfound'],
+      ['missing file', ['exists', 'C:\\lexora-files'], 'notfound'],
+      ['make the folder and its parents', ['mkdirs', base], 'ok'],
+      ['make it again', ['mkdirs', `${base}\\`], 'ok'],
+      ['the folder exists', ['exists', base], 'found'],
+      ['a name Windows refuses cannot be answered', ['exists', `${base}\\a<b`], 'unknown'],
+      ['write a new file', ['write', file, content], 'ok'],
+      ['read it back', ['read', file], `ok ${content}`],
+      ['write over it, shorter', ['write', file, hexOf('short')], 'ok'],
+      ['read the shorter text', ['read', file], `ok ${hexOf('short')}`],
+      ['create where a file is', ['create', file, hexOf('x')], 'exists'],
+      ['create where a folder is', ['create', base, hexOf('x')], 'exists'],
+      ['create a new file', ['create', other, hexOf('other')], 'created'],
+      ['rename over the first', ['rename', other, file], 'ok'],
+      ['the renamed content', ['read', file], `ok ${hexOf('other')}`],
+      ['the old name is gone', ['exists', other], 'notfound'],
+      ['remove the file', ['remove', file], 'ok'],
+      ['remove it again', ['remove', file], 'ok'],
+      ['removed', ['exists', file], 'notfound'],
+    ];
+    const out = runProbe(rows.map((r) => r[1]));
+    rows.forEach(([name, , want], i) => assert.equal(out[i], want, `row: ${name}`));
+    // The folder is where the Windows name says, with its Hebrew name.
+    assert.ok(fs.statSync(unixBase).isDirectory());
+  });
+
+  test('file errors name the path and give the system\'s reason', () => {
+    fs.mkdirSync(path.join(driveC, 'lexora-errors'), { recursive: true });
+    fs.writeFileSync(path.join(driveC, 'lexora-errors', 'plain'), 'x');
+    const [read, mkdir, rename, write] = runProbe([
+      ['read', 'C:\\lexora-errors\\missing\\f.txt'],
+      ['mkdirs', 'C:\\lexora-errors\\plain\\sub'],
+      ['rename', 'C:\\lexora-errors\\none', 'C:\\lexora-errors\\two'],
+      ['write', 'C:\\lexora-errors\\missing\\f.txt', '41'],
+    ]);
+    assert.match(read, /^error open C:\\lexora-errors\\missing\\f\.txt: \S/);
+    assert.match(mkdir, /^error mkdir C:\\lexora-errors\\plain: \S/, 'the file in the way');
+    assert.match(rename, /^error rename C:\\lexora-errors\\none C:\\lexora-errors\\two: \S/);
+    assert.match(write, /^error open C:\\lexora-errors\\missing\\f\.txt: \S/);
+  });
+
+  test('random bytes come in the size asked for and differ between calls', () => {
+    const [a, b, big] = runProbe([['random', '24'], ['random', '24'], ['random', '100000']]);
+    assert.match(a, /^[0-9a-f]{48}$/);
+    assert.match(b, /^[0-9a-f]{48}$/);
+    assert.notEqual(a, b);
+    assert.equal(big.length, 200000);
+    // 100000 bytes of a real random source use every byte value.
+    assert.equal(new Set(big.match(/../g)).size, 256);
+  });
+
+  test('Edge is looked for under "ProgramFiles(x86)", "ProgramFiles", "LocalAppData", in order',
+    () => {
+      const tail = ['Microsoft', 'Edge', 'Application', 'msedge.exe'];
+      const places = [
+        ['ProgramFiles(x86)', path.join(driveC, 'Program Files (x86)'), 'C:\\Program Files (x86)'],
+        ['ProgramFiles', path.join(driveC, 'Program Files'), 'C:\\Program Files'],
+        ['LocalAppData', path.join(driveC, 'users', winUser(), 'AppData', 'Local'),
+          path.win32.join('C:\\users', winUser(), 'AppData', 'Local')],
+      ];
+      const unixEdge = (i) => path.join(places[i][1], ...tail);
+      const winEdge = (i) => path.win32.join(places[i][2], ...tail);
+      for (let i = 0; i < places.length; i += 1) fs.rmSync(unixEdge(i), { force: true });
+      try {
+        assert.deepEqual(runProbe([['browser']]), [''], 'none installed');
+        // Install from the last place to the first; each time the earliest place wins.
+        for (let i = places.length - 1; i >= 0; i -= 1) {
+          fs.mkdirSync(path.dirname(unixEdge(i)), { recursive: true });
+          fs.copyFileSync(recorder, unixEdge(i));
+          assert.deepEqual(runProbe([['browser']]), [winEdge(i)], `found under ${places[i][0]}`);
+        }
+      } finally {
+        for (let i = 0; i < places.length; i += 1) fs.rmSync(unixEdge(i), { force: true });
+      }
+    });
+
+  test('a started program gets its arguments back whole and its standard streams on NUL', () => {
+    const dir = path.join(driveC, 'lexora-args dir');
+    fs.mkdirSync(dir, { recursive: true });
+    fs.copyFileSync(recorder, path.join(dir, 'rec.exe'));
+    const program = 'C:\\lexora-args dir\\rec.exe';
+    const log = path.join(dir, 'rec.exe.log');
+    const args = ['a b', '', 'quote"inside', 'ends with\\', 'two\\\\', 'back\\"quote', '"', '\t',
+      'עברית עם רווח', '--print-to-pdf=C:\\Users\\Dana Levi\\תשבץ (2).pdf.part', 'x'];
+    for (const hidden of ['1', '0']) {
+      fs.rmSync(log, { force: true });
+      assert.deepEqual(runProbe([['start', hidden, program, ...args]]), ['ok']);
+      const rec = readRecordSoon(log);
+      assert.deepEqual(rec.args, [program, ...args], `hidden=${hidden}: arguments`);
+      assert.equal(rec.flags & STARTF_USESTDHANDLES, STARTF_USESTDHANDLES);
+      for (const stream of ['stdin', 'stdout', 'stderr']) {
+        assert.equal(rec[stream], FILE_TYPE_CHAR, `hidden=${hidden}: ${stream} on NUL`);
+      }
+      if (hidden === '1') {
+        assert.equal(rec.flags & STARTF_USESHOWWINDOW, STARTF_USESHOWWINDOW);
+        assert.equal(rec.show, SW_HIDE);
+      } else {
+        assert.equal(rec.flags & STARTF_USESHOWWINDOW, 0, 'shown normally');
+      }
+    }
+  });
+
+  test('a bare program name is found through PATH, never in the current folder', () => {
+    const pathDir = path.join(driveC, 'lexora-path');
+    fs.mkdirSync(pathDir, { recursive: true });
+    fs.copyFileSync(recorder, path.join(pathDir, 'onpath.exe'));
+    // A program of that name in the current folder only must not be started.
+    const cwd = fs.mkdtempSync(path.join(work, 'cwd-'));
+    fs.copyFileSync(recorder, path.join(cwd, 'herelocal.exe'));
+    const out = runProbe([['start', '1', 'onpath.exe', 'one'], ['start', '1', 'herelocal.exe']],
+      { env: { WINEPATH: 'C:\\lexora-path' }, cwd });
+    assert.equal(out[0], 'ok');
+    assert.match(out[1], /^error .*herelocal\.exe/);
+    const rec = readRecordSoon(path.join(pathDir, 'onpath.exe.log'));
+    assert.deepEqual(rec.args, ['C:\\lexora-path\\onpath.exe', 'one']);
+    assert.ok(!fs.existsSync(path.join(cwd, 'herelocal.exe.log')),
+      'nothing ran from the current folder');
+  });
+
+  test('a waited-for program gives its exit code; a killed one ends at once', () => {
+    const me = 'C:\\lexora-bin\\system_probe.exe';
+    const [exited, killed, missing] = runProbe([
+      ['child', me, 'exit', '7'],
+      ['childkill', me, 'sleep', '60000'],
+      ['child', 'C:\\lexora-bin\\no such program.exe'],
+    ]);
+    assert.equal(exited, 'exit 7');
+    const [, code, ms] = killed.split(' ');
+    assert.equal(code, '1', 'the exit code that kill gives');
+    assert.ok(Number(ms) < 10000, `ended ${ms} ms after the start, not after a minute`);
+    assert.match(missing, /^error exec C:\\lexora-bin\\no such program\.exe: \S/);
+  });
+
+  test('the immediate exit ends the process with its code while another thread holds a lock',
+    () => {
+      let status = 0;
+      const begin = Date.now();
+      try {
+        execFileSync('wine', [probe, 'exit', '3'], { env: wineEnv(), timeout: 60000 });
+      } catch (e) {
+        status = e.status;
+      }
+      assert.equal(status, 3);
+      assert.ok(Date.now() - begin < 30000);
+    });
+});
+
+// Reads a recorder's log, waiting a little for the started program to write it.
+function readRecordSoon(file) {
+  const end = Date.now() + 30000;
+  for (;;) {
+    const rec = readRecord(file);
+    if (rec) return rec;
+    if (Date.now() > end) throw new Error(`no record in ${file}`);
+    execFileSync('sleep', ['0.2']);
+  }
+}
