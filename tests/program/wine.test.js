@@ -461,6 +461,25 @@ test.describe('the Windows platform layer', () => {
     assert.match(missing, /^error exec C:\\lexora-bin\\no such program\.exe: \S/);
   });
 
+  test('the listener is not shared, and a started program that outlives its starter holds no port',
+    async () => {
+      // The probe listens as the program does, tries a second listener on the same address,
+      // starts a long-lived program detached, and ends.
+      const lines = execFileSync('wine', [probe, 'listen', '47900', '--', 'listen', '47900', '--',
+        'start', '1', 'C:\\lexora-bin\\system_probe.exe', 'sleep', '20000', '--', 'exit', '0'],
+      { env: wineEnv(), timeout: 60000 }).toString('utf8').split('\n');
+      assert.equal(lines[0], 'ok', 'the first listener');
+      assert.equal(lines[1], 'error 10048', 'a second listener: address in use');
+      assert.equal(lines[2], 'ok', 'the program started');
+      const refused = () => new Promise((resolve) => {
+        const req = http.get('http://127.0.0.1:47900/', { timeout: 2000 }, () => resolve(false));
+        req.on('error', (e) => resolve(e.code === 'ECONNREFUSED'));
+        req.on('timeout', () => { req.destroy(); resolve(false); });
+      });
+      // The sleeper still runs for 20 s; the port must be free well before that.
+      await waitFor('the port to be free', 5000, async () => ((await refused()) ? true : undefined));
+    });
+
   test('the immediate exit ends the process with its code while another thread holds a lock',
     () => {
       let status = 0;
