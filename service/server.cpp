@@ -1,5 +1,6 @@
 #include "service/server.h"
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -17,6 +18,7 @@ using tcp = asio::ip::tcp;
 struct Listener::Impl {
   asio::io_context ioc;
   tcp::acceptor acceptor{ioc};
+  std::atomic<bool> closing{false};
 };
 
 namespace {
@@ -69,12 +71,12 @@ void writeResponse(beast::tcp_stream& stream, const Response& res, unsigned vers
   }
 }
 
-void serveConnection(tcp::socket::native_handle_type fd, std::shared_ptr<const Handler> handler) {
-  asio::io_context ioc;
-  beast::tcp_stream stream(ioc);
+// Serves one connection on its own thread, with the I/O context its socket was accepted into.
+void serveConnection(std::shared_ptr<asio::io_context> ctx, std::shared_ptr<tcp::socket> sock,
+                     std::shared_ptr<const Handler> handler) {
+  asio::io_context& ioc = *ctx;
+  beast::tcp_stream stream(std::move(*sock));
   beast::error_code ec;
-  stream.socket().assign(tcp::v4(), fd, ec);
-  if (ec) return;
   beast::flat_buffer buffer;
   for (;;) {
     Parser parser;
@@ -134,7 +136,10 @@ void serveConnection(tcp::socket::native_handle_type fd, std::shared_ptr<const H
 }  // namespace
 
 Listener::Listener(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Listener::~Listener() = default;
+Listener::~Listener() {
+  beast::error_code ec;
+  impl_->acceptor.close(ec);
+}
 
 Result<std::unique_ptr<Listener>> Listener::listen(uint16_t port) {
   auto impl = std::make_unique<Impl>();
@@ -158,8 +163,11 @@ void Listener::serve(Handler handler) {
   auto shared = std::make_shared<const Handler>(std::move(handler));
   for (;;) {
     beast::error_code ec;
-    tcp::socket socket(impl_->ioc);
-    impl_->acceptor.accept(socket, ec);
+    // Each connection gets an I/O context of its own, so that its time-out runs on its thread.
+    auto ctx = std::make_shared<asio::io_context>();
+    auto sock = std::make_shared<tcp::socket>(*ctx);
+    impl_->acceptor.accept(*sock, ec);
+    if (impl_->closing) return;
     if (ec) {
       if (ec == asio::error::connection_aborted || ec == asio::error::interrupted ||
           ec == asio::error::try_again || ec == asio::error::no_buffer_space ||
@@ -167,14 +175,16 @@ void Listener::serve(Handler handler) {
         continue;  // a passing failure of one connection, not of the listener
       return;
     }
-    auto fd = socket.release(ec);
-    if (ec) continue;
-    std::thread(serveConnection, fd, shared).detach();
+    std::thread(serveConnection, ctx, sock, shared).detach();
   }
 }
 
 void Listener::close() {
+  // A blocking accept is not woken by closing the socket from another thread: connect once so
+  // that it returns and sees the flag.
+  impl_->closing = true;
   beast::error_code ec;
-  impl_->acceptor.cancel(ec);
-  impl_->acceptor.close(ec);
+  asio::io_context ioc;
+  tcp::socket wake(ioc);
+  wake.connect(impl_->acceptor.local_endpoint(ec), ec);
 }
