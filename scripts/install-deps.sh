@@ -14,7 +14,9 @@ packages=(
   # fonts for sheets and PDFs
   culmus fonts-dejavu-core
   # reading the Word and PDF output as a reader would
-  libreoffice-writer-nogui poppler-utils unzip
+  libreoffice-writer-nogui poppler-utils unzip python3
+  # colour emoji on the make and reshuffle buttons
+  fonts-noto-color-emoji
   # fuzzing
   clang libclang-rt-14-dev
   # tests run the program in a private network namespace

@@ -23,10 +23,11 @@ struct Clue {
 };
 
 struct Puzzle {
-  std::string Title;                        // UTF-8, at most 80 code points
-  std::vector<std::vector<std::string>> Grid;  // row 0 at the top, column 0 at the right; "" = no square
-  std::vector<std::vector<int64_t>> Nums;      // same shape as Grid; 0 = no number
-  std::optional<std::vector<Clue>> Across;     // nullopt: arrived as null or missing (written as null)
+  std::string Title;  // UTF-8, at most 80 code points
+  std::vector<std::vector<std::string>>
+      Grid;  // row 0 at the top, column 0 at the right; "" = no square
+  std::vector<std::vector<int64_t>> Nums;   // same shape as Grid; 0 = no number
+  std::optional<std::vector<Clue>> Across;  // nullopt: arrived as null or missing (written as null)
   std::optional<std::vector<Clue>> Down;
   bool ShowLen = false;
   bool Solution = false;
