@@ -69,6 +69,8 @@ pid_t spawnQuiet(const std::string& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_init(&fa);
   for (int fd = 0; fd < 3; ++fd)
     posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // Nothing else is inherited: a browser that outlives us must not hold the listener's port.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none;

@@ -60,7 +60,7 @@ async function isServing() {
   }
 }
 
-// Options: home (reuse a HOME folder), browser (false: no fake browser on PATH, so the shell
+// Options: home (reuse a HOME folder), browser (false: no browser at all on PATH, so the shell
 // route is taken), env (extra environment), fakeBrowserScript (extra JS run by the fake browser),
 // wait (false: do not wait for the service).
 async function startLexora(opts = {}) {
@@ -70,8 +70,11 @@ async function startLexora(opts = {}) {
   const shellLog = path.join(bin, 'shell.log');
   if (opts.browser !== false) writeFake(bin, 'chromium', browserLog, opts.fakeBrowserScript || '');
   writeFake(bin, 'xdg-open', shellLog);
+  // Without the fake browser, PATH holds only our folder (with node for the fake shell), so that
+  // no browser installed on this machine is found either.
+  fs.symlinkSync(process.execPath, path.join(bin, 'node'));
   const env = {
-    PATH: `${bin}:/usr/local/bin:/usr/bin:/bin`,
+    PATH: opts.browser === false ? bin : `${bin}:/usr/local/bin:/usr/bin:/bin`,
     HOME: home,
     TMPDIR: opts.tmpdir || os.tmpdir(),
     ...(opts.env || {}),
