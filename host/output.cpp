@@ -3,68 +3,14 @@
 #include <vector>
 
 #include "platform/system.h"
-
-namespace {
-
-// Decodes the code point at s[i] leniently (an invalid byte stands for itself); returns its size.
-std::size_t codePointAt(std::string_view s, std::size_t i, char32_t* cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
-  if (n == 1) {
-    *cp = c;
-    return 1;
-  }
-  char32_t v = c & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  *cp = v;
-  return n;
-}
-
-// The previous code point's start before position `end`.
-std::size_t prevStart(std::string_view s, std::size_t end) {
-  std::size_t i = end - 1;
-  while (i > 0 && end - i < 4 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  char32_t cp;
-  if (i + codePointAt(s, i, &cp) != end) return end - 1;
-  return i;
-}
-
-}  // namespace
-
-bool isWhiteSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    char32_t cp;
-    std::size_t n = codePointAt(s, b, &cp);
-    if (!isWhiteSpace(cp)) break;
-    b += n;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = prevStart(s, e);
-    char32_t cp;
-    codePointAt(s, start, &cp);
-    if (!isWhiteSpace(cp)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
+#include "service/utf8.h"
 
 std::string outputDir() {
   return sys::joinPath({sys::documentsDir(), "תשבצים"});
 }
 
 std::string fileName(std::string_view title) {
-  std::string_view t = trimSpace(title);
+  std::string_view t = utf8::trimSpace(title);
   std::string kept;
   for (char c : t) {
     if (static_cast<unsigned char>(c) < 32) continue;
@@ -79,8 +25,8 @@ std::string fileName(std::string_view title) {
   std::size_t count = 0, i = 0;
   while (i < name.size()) {
     if (count == 60) return name.substr(0, i);
-    char32_t cp;
-    i += codePointAt(name, i, &cp);
+    uint32_t cp;
+    i += utf8::decode(name, i, &cp);
     ++count;
   }
   return name;

@@ -29,8 +29,3 @@ std::string uniquePath(const std::string& dir, const std::string& name, const st
 // created.
 Result<std::string> saveNew(const std::string& dir, const std::string& name, const std::string& ext,
                             std::string_view bytes);
-
-// White space by the Unicode White_Space property, for trimming titles and clue texts.
-bool isWhiteSpace(char32_t c);
-// Removes Unicode white space from both ends of UTF-8 text.
-std::string_view trimSpace(std::string_view s);

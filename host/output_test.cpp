@@ -1,5 +1,7 @@
 #include "host/output.h"
 
+#include "service/utf8.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,9 +38,10 @@ TEST(FileName, Table) {
 }
 
 TEST(TrimSpace, UnicodeWhiteSpace) {
-  EXPECT_EQ(trimSpace(" \t\n\xE2\x80\xA8x y\xE2\x80\x89"), "x y");
-  EXPECT_EQ(trimSpace("\xE2\x80\x8B"), "\xE2\x80\x8B") << "zero width space is not white space";
-  EXPECT_EQ(trimSpace("   "), "");
+  EXPECT_EQ(utf8::trimSpace(" \t\n\xE2\x80\xA8x y\xE2\x80\x89"), "x y");
+  EXPECT_EQ(utf8::trimSpace("\xE2\x80\x8B"), "\xE2\x80\x8B")
+      << "zero width space is not white space";
+  EXPECT_EQ(utf8::trimSpace("   "), "");
 }
 
 class UniquePathTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "service/json.h"
 
+#include "service/utf8.h"
+
 #include <cstring>
 #include <limits>
 
@@ -7,46 +9,6 @@ namespace json {
 namespace {
 
 constexpr int kMaxDepth = 512;
-
-// Decodes one UTF-8 sequence at s[i]. Returns its length and sets cp; an invalid byte gives
-// length 1 and U+FFFD.
-std::size_t decodeUtf8(std::string_view s, std::size_t i, uint32_t* cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  }
-  std::size_t len;
-  uint32_t v, min;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2, v = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3, v = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4, v = c & 0x07, min = 0x10000;
-  } else {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  if (i + len > s.size()) {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) {
-      *cp = 0xFFFD;
-      return 1;
-    }
-    v = (v << 6) | (b(i + k) & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  *cp = v;
-  return len;
-}
 
 void appendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -280,7 +242,7 @@ class Parser {
         continue;
       }
       uint32_t cp;
-      std::size_t n = decodeUtf8(in_, pos_, &cp);
+      std::size_t n = utf8::decode(in_, pos_, &cp);
       if (cp == 0xFFFD && n == 1) {
         out += "\xEF\xBF\xBD";
       } else {
@@ -447,7 +409,7 @@ std::string quote(std::string_view s) {
       continue;
     }
     uint32_t cp;
-    std::size_t n = decodeUtf8(s, i, &cp);
+    std::size_t n = utf8::decode(s, i, &cp);
     if (cp == 0xFFFD && n == 1) {
       appendEscape(out, 0xFFFD);
     } else if (cp == 0x2028 || cp == 0x2029) {

@@ -1,6 +1,8 @@
 // The puzzle record: decoding from the request body, the shape rules, and writing it back.
 #include "service/puzzle.h"
 
+#include "service/utf8.h"
+
 #include <utility>
 
 #include "service/json.h"
@@ -21,74 +23,19 @@ constexpr std::size_t kMinClues = 1, kMaxClues = 60;
 constexpr std::size_t kMaxClueText = 200;  // code points
 constexpr std::size_t kMaxLen = 20;        // bytes
 
-// Decodes the UTF-8 sequence at s[i]: returns its length and sets *cp. A byte that does not start
-// a well-formed sequence counts as one code point of its own, U+FFFD.
-std::size_t nextCodePoint(std::string_view s, std::size_t i, uint32_t* cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  }
-  std::size_t len;
-  uint32_t v, min;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2, v = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3, v = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4, v = c & 0x07, min = 0x10000;
-  } else {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  if (i + len > s.size()) {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) {
-      *cp = 0xFFFD;
-      return 1;
-    }
-    v = (v << 6) | (b(i + k) & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  *cp = v;
-  return len;
-}
-
-// The number of code points of a text; each ill-formed byte counts as one.
-std::size_t codePoints(std::string_view s) {
-  std::size_t n = 0;
-  uint32_t cp;
-  for (std::size_t i = 0; i < s.size(); ++n) i += nextCodePoint(s, i, &cp);
-  return n;
-}
-
-// The Unicode White_Space property.
-bool isWhiteSpace(uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
 // True when the text holds something besides white space, i.e. it is not empty once trimmed.
 bool hasNonSpace(std::string_view s) {
   uint32_t cp;
   for (std::size_t i = 0; i < s.size();) {
-    i += nextCodePoint(s, i, &cp);
-    if (!isWhiteSpace(cp)) return true;
+    i += utf8::decode(s, i, &cp);
+    if (!utf8::isWhiteSpace(cp)) return true;
   }
   return false;
 }
 
 bool validClue(const Clue& c) {
   return c.Num >= 1 && c.Num <= kMaxNum && hasNonSpace(c.Text) &&
-         codePoints(c.Text) <= kMaxClueText && c.Len.size() <= kMaxLen;
+         utf8::codePoints(c.Text) <= kMaxClueText && c.Len.size() <= kMaxLen;
 }
 
 // Field decoders. Each takes the JSON value (its texts are moved out) and fills the field:
@@ -226,14 +173,14 @@ const Error& invalidPuzzle() {
 bool isLetter(std::string_view text) {
   if (text.empty()) return false;
   uint32_t cp;
-  if (nextCodePoint(text, 0, &cp) != text.size()) return false;  // not exactly one code point
+  if (utf8::decode(text, 0, &cp) != text.size()) return false;  // not exactly one code point
   return (cp >= 0x05D0 && cp <= 0x05EA) || (cp >= 'A' && cp <= 'Z');
 }
 
 Status valid(const Puzzle& p) {
   const std::size_t rows = p.Grid.size();
   if (rows < kMinSide || rows > kMaxSide || p.Nums.size() != rows) return invalidPuzzle();
-  if (codePoints(p.Title) > kMaxTitle) return invalidPuzzle();
+  if (utf8::codePoints(p.Title) > kMaxTitle) return invalidPuzzle();
   const std::size_t width = p.Grid[0].size();
   if (width < kMinSide || width > kMaxSide) return invalidPuzzle();
   for (std::size_t r = 0; r < rows; ++r) {
