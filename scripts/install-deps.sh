@@ -9,8 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config libboost-dev zlib1g-dev libgtest-dev
   # Windows cross-build and smoke test
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 icoutils binutils-mingw-w64-x86-64
-  # page and browser tests
-  nodejs npm chromium
+  # browser tests (Node.js itself is added below when the machine has none)
+  chromium
   # fonts for sheets and PDFs
   culmus fonts-dejavu-core
   # reading the Word and PDF output as a reader would
@@ -22,6 +22,9 @@ packages=(
   # tests run the program in a private network namespace
   iproute2 util-linux
 )
+
+# Node.js may come from elsewhere than Debian (with its own npm): only the commands count.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
