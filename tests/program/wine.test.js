@@ -9,7 +9,12 @@
 // xdg-open, and a recording xdg-open stands first on the Unix PATH; Edge and rundll32.exe are
 // replaced, where a test needs it, by a recorder that writes down how it was started.
 //
-// The second group drives the Windows platform layer itself (files, folders, environment, random
+// The second group calls the service's operations on a running copy: the state with the output
+// folder that Wine's shell gives, a Word file saved there (read back by LibreOffice), the PDF
+// message without Edge, the settings file in the roaming application-data folder, and a
+// redirected Documents folder. Needs soffice and pdftotext besides.
+//
+// The third group drives the Windows platform layer itself (files, folders, environment, random
 // source, the browser lookup, starting and waiting for programs, the immediate exit) through a
 // probe program built from fixtures/system_probe.cpp and the platform sources.
 'use strict';
@@ -264,6 +269,221 @@ test('without Edge the shell opener is looked up through PATH and started hidden
       await stop(copy);
     }
   });
+
+// --- The service's operations under Wine ---------------------------------------------------------
+
+// POSTs body (text) to pathname with the token; answers {status, type, text, ms}.
+function post(pathname, token, body = '{}') {
+  return new Promise((resolve, reject) => {
+    const begin = Date.now();
+    const data = Buffer.from(body, 'utf8');
+    const req = http.request(`${ROOT_URL.slice(0, -1)}${pathname}`, {
+      method: 'POST',
+      timeout: 90000,
+      headers: { 'X-Token': token, 'Content-Type': 'application/json',
+        'Content-Length': data.length },
+    }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'],
+        text: Buffer.concat(chunks).toString('utf8'), ms: Date.now() - begin }));
+      res.on('error', reject);
+    });
+    req.on('timeout', () => req.destroy(new Error('timeout')));
+    req.on('error', reject);
+    req.end(data);
+  });
+}
+
+// Starts a copy, waits for its page and reads the token from it.
+async function startServing() {
+  const copy = startCopy();
+  const page = await waitFor('the editor page', 90000, () => get(ROOT_URL));
+  const m = /const TOKEN = "([0-9a-f]{48})";/.exec(page.body);
+  assert.ok(m, 'the token in the page');
+  copy.token = m[1];
+  return copy;
+}
+
+// A Windows path on drive C, as the file's place on the Unix side of the prefix. (A new prefix
+// links the user's Documents folder to the Unix HOME; the path through drive_c follows the link.)
+function unixPath(winPath) {
+  assert.match(winPath, /^C:\\/, `a path on drive C: ${winPath}`);
+  return path.join(driveC, ...winPath.slice(3).split('\\'));
+}
+
+function samplePuzzle(title) {
+  return {
+    title,
+    grid: [['ש', 'ל', 'ו', 'ם'], ['ב', '', 'ר', ''], ['ת', 'ו', 'ד', 'ה']],
+    nums: [[1, 0, 2, 0], [0, 0, 0, 0], [3, 0, 0, 0]],
+    across: [{ num: 1, text: 'ברכה נפוצה', len: '4' }, { num: 3, text: 'מילת הכרת טובה', len: '4' }],
+    down: [{ num: 1, text: 'יום המנוחה', len: '3' }, { num: 2, text: 'פרח ריחני', len: '3' }],
+    showLen: true,
+    solution: false,
+  };
+}
+
+const PDF_FAILED = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".';
+const SHELL_FOLDERS =
+  'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
+
+// The JSON text the program writes for a value: standard escapes, and "<", ">", "&" escaped.
+const htmlSafe = (json) => json.replace(/</g, '\\u003c').replace(/>/g, '\\u003e')
+  .replace(/&/g, '\\u0026');
+
+test.describe('the service\'s operations under Wine', () => {
+  let copy;
+  let documents; // what the shell gives as the Documents folder, a Windows path
+  let folder; // the output folder, a Windows path
+
+  test.before(async () => {
+    const [docs, profile] = runProbe([['documents'], ['env', 'USERPROFILE']]);
+    assert.equal(docs, `${profile}\\Documents`, 'Documents inside the user folder in a new prefix');
+    documents = docs;
+    folder = `${documents}\\תשבצים`;
+    for (const place of ['Program Files (x86)', 'Program Files',
+      path.join('users', winUser(), 'AppData', 'Local')]) {
+      const edge = path.join(driveC, place, 'Microsoft', 'Edge', 'Application', 'msedge.exe');
+      assert.ok(!fs.existsSync(edge), `no Edge at ${edge}`);
+    }
+    copy = await startServing();
+  });
+
+  test.after(async () => {
+    if (copy) await stop(copy);
+  });
+
+  test('"/api/state" names the output folder inside the shell\'s Documents folder', async () => {
+    const r = await post('/api/state', copy.token);
+    assert.equal(r.status, 200, r.text);
+    assert.match(r.type, /^application\/json/);
+    // A first run: nothing accepted, no draft; each backslash of the path doubled in the JSON.
+    const folderJson = `"${folder.replace(/\\/g, '\\\\')}"`;
+    assert.equal(r.text, `{"accepted":false,"draft":null,"folder":${folderJson}}\n`);
+    assert.equal(JSON.parse(r.text).folder, path.win32.join('C:\\users', winUser(), 'Documents',
+      'תשבצים'));
+    // Nothing is made just by asking.
+    assert.ok(!fs.existsSync(unixPath(folder)), 'the output folder is not made by the state call');
+  });
+
+  test('"/api/docx" saves a Word file named after the title, which LibreOffice reads',
+    { timeout: 240000 }, async () => {
+      const title = 'תשבץ: חגים?';
+      const name = 'תשבץ חגים.docx';
+      const r = await post('/api/docx', copy.token, JSON.stringify(samplePuzzle(title)));
+      assert.equal(r.status, 200, r.text);
+      assert.match(r.type, /^application\/json/);
+      const file = `${folder}\\${name}`;
+      assert.equal(r.text, `{"name":"${name}","path":"${file.replace(/\\/g, '\\\\')}"}\n`);
+      const saved = unixPath(file);
+      assert.ok(fs.statSync(saved).isFile(), `the file on the Unix side at ${saved}`);
+      assert.deepEqual(fs.readFileSync(saved).subarray(0, 4), Buffer.from('PK\x03\x04', 'latin1'),
+        'a ZIP archive');
+
+      // The same title again takes the next free name.
+      const again = await post('/api/docx', copy.token, JSON.stringify(samplePuzzle(title)));
+      assert.equal(again.status, 200, again.text);
+      assert.deepEqual(JSON.parse(again.text),
+        { name: 'תשבץ חגים (2).docx', path: `${folder}\\תשבץ חגים (2).docx` });
+      assert.deepEqual(fs.readdirSync(unixPath(folder)).sort(),
+        ['תשבץ חגים (2).docx', 'תשבץ חגים.docx']);
+
+      // An invalid record saves nothing.
+      const bad = samplePuzzle(title);
+      bad.grid = [['א', 'ב']];
+      const refused = await post('/api/docx', copy.token, JSON.stringify(bad));
+      assert.equal(refused.status, 400);
+      assert.equal(refused.text, 'התשבץ לא תקין\n');
+      assert.equal(fs.readdirSync(unixPath(folder)).length, 2);
+
+      const office = path.join(work, 'office');
+      fs.mkdirSync(office);
+      const doc = path.join(office, 'saved.docx');
+      fs.copyFileSync(saved, doc);
+      execFileSync('soffice', [`-env:UserInstallation=file://${path.join(office, 'profile')}`,
+        '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', office, doc],
+      { cwd: office, stdio: 'ignore', timeout: 180000, env: { ...process.env, HOME: office } });
+      const pdf = path.join(office, 'saved.pdf');
+      assert.ok(fs.existsSync(pdf), 'LibreOffice made no PDF');
+      const text = execFileSync('pdftotext', ['-enc', 'UTF-8', pdf, '-']).toString('utf8');
+      // Without the direction marks and white space that pdftotext adds.
+      const plain = (s) => s.replace(/[\u200e\u200f\u202a-\u202e\s]/g, '');
+      assert.ok(plain(text).includes(plain(title)), `the title in the document:\n${text}`);
+      assert.ok(plain(text).includes(plain('ברכה נפוצה')), `a clue in the document:\n${text}`);
+    });
+
+  test('"/api/pdf" without Edge answers the PDF message at once and leaves no file',
+    async () => {
+      const before = fs.readdirSync(unixPath(folder)).sort();
+      const r = await post('/api/pdf', copy.token, JSON.stringify(samplePuzzle('קובץ PDF')));
+      assert.equal(r.status, 400);
+      assert.equal(r.text, `${PDF_FAILED}\n`);
+      assert.ok(r.ms < 5000, `answered after ${r.ms} ms`);
+      assert.deepEqual(fs.readdirSync(unixPath(folder)).sort(), before, 'no new file');
+      // The puzzle became the last one all the same: the print page shows its title.
+      const page = await get(`${ROOT_URL}print?k=${copy.token}`);
+      assert.equal(page.status, 200);
+      assert.ok(page.body.includes('קובץ PDF'), 'the print page holds the puzzle');
+    });
+
+  test('the settings file lands in AppData\\Roaming\\Lexora and is read at the next start',
+    { timeout: 120000 }, async () => {
+      const settings = path.join(driveC, 'users', winUser(), 'AppData', 'Roaming', 'Lexora',
+        'settings.json');
+      assert.ok(!fs.existsSync(settings), 'no settings file before the first change');
+
+      const accepted = await post('/api/accept', copy.token);
+      assert.equal(accepted.status, 200, accepted.text);
+      assert.equal(accepted.text, 'true\n');
+      assert.equal(fs.readFileSync(settings, 'utf8'), '{\n  "accepted": true\n}');
+
+      const draft = { title: 'חגים <ומועדים>', words: 'שלום - ברכה\nתודה & כבוד - הכרת טובה',
+        showLen: true, solution: false };
+      const sent = await post('/api/draft', copy.token, JSON.stringify(draft, null, 1));
+      assert.equal(sent.status, 200, sent.text);
+      assert.equal(sent.text, 'true\n');
+      assert.equal(fs.readFileSync(settings, 'utf8'),
+        htmlSafe(JSON.stringify({ accepted: true, draft }, null, 2)));
+
+      const state = await post('/api/state', copy.token);
+      assert.equal(state.text, htmlSafe(`{"accepted":true,"draft":${JSON.stringify(draft)},` +
+        `"folder":${JSON.stringify(folder)}}`) + '\n');
+
+      // A new copy reads the file back.
+      await stop(copy);
+      copy = await startServing();
+      const restarted = await post('/api/state', copy.token);
+      assert.equal(restarted.status, 200, restarted.text);
+      assert.deepEqual(JSON.parse(restarted.text), { accepted: true, draft, folder });
+    });
+  // The shell reads the folder's place when a process first asks (Wine, like Windows, keeps it
+  // for the life of the process), so a copy started after the change is the one to ask.
+  test('a copy started after Documents was redirected saves into the redirected folder',
+    { timeout: 120000 }, async () => {
+      const redirected = 'C:\\מסמכים של דנה';
+      fs.mkdirSync(unixPath(redirected));
+      const setDocuments = (value) => execFileSync('wine', ['reg', 'add', SHELL_FOLDERS,
+        '/v', 'Personal', '/t', 'REG_EXPAND_SZ', '/d', value, '/f'],
+      { env: wineEnv(), stdio: 'ignore' });
+      await stop(copy);
+      copy = undefined;
+      setDocuments(redirected);
+      try {
+        copy = await startServing();
+        const state = await post('/api/state', copy.token);
+        assert.equal(state.status, 200, state.text);
+        assert.equal(JSON.parse(state.text).folder, `${redirected}\\תשבצים`);
+        const saved = await post('/api/docx', copy.token, JSON.stringify(samplePuzzle('')));
+        assert.equal(saved.status, 200, saved.text);
+        assert.deepEqual(JSON.parse(saved.text),
+          { name: 'תשבץ.docx', path: `${redirected}\\תשבצים\\תשבץ.docx` });
+        assert.ok(fs.statSync(unixPath(`${redirected}\\תשבצים\\תשבץ.docx`)).isFile());
+      } finally {
+        setDocuments('%USERPROFILE%\\Documents');
+      }
+    });
+});
 
 // --- The platform layer ------------------------------------------------------------------------
 
