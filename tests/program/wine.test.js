@@ -10,8 +10,8 @@
 // replaced, where a test needs it, by a recorder that writes down how it was started.
 //
 // The second group calls the service's operations on a running copy: the state with the output
-// folder that Wine's shell gives, a Word file saved there (read back by LibreOffice), the PDF
-// message without Edge, the settings file in the roaming application-data folder, and a
+// folder that Wine's shell gives, a Word file saved there (read back by LibreOffice), what the
+// open operation hands to the shell's opener and what it refuses, the PDF message without Edge, the settings file in the roaming application-data folder, and a
 // redirected Documents folder. Needs soffice and pdftotext besides.
 //
 // The third group drives the Windows platform layer itself (files, folders, environment, random
@@ -80,7 +80,8 @@ function startCopy(extra) {
 
 function get(url) {
   return new Promise((resolve, reject) => {
-    const req = http.get(url, { timeout: 5000 }, (res) => {
+    // A connection of its own: the program closes idle ones, which a reused one could meet.
+    const req = http.get(url, { timeout: 5000, agent: false }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers,
@@ -280,6 +281,7 @@ function post(pathname, token, body = '{}') {
     const req = http.request(`${ROOT_URL.slice(0, -1)}${pathname}`, {
       method: 'POST',
       timeout: 90000,
+      agent: false,
       headers: { 'X-Token': token, 'Content-Type': 'application/json',
         'Content-Length': data.length },
     }, (res) => {
@@ -295,13 +297,24 @@ function post(pathname, token, body = '{}') {
   });
 }
 
-// Starts a copy, waits for its page and reads the token from it.
+// The shell's opener for the operations' copies: the recorder, first on the Windows PATH.
+const opener = path.join(shellDir, 'rundll32.exe');
+const openerLog = `${opener}.log`;
+const OPENER = 'C:\\lexora-shell\\rundll32.exe';
+
+// Starts a copy whose shell opener is the recorder (there is no Edge), waits for its page, reads
+// the token from it, and waits until the window was opened through the opener.
 async function startServing() {
-  const copy = startCopy();
+  fs.mkdirSync(shellDir, { recursive: true });
+  fs.copyFileSync(recorder, opener);
+  fs.rmSync(openerLog, { force: true });
+  const copy = startCopy({ WINEPATH: 'C:\\lexora-shell' });
   const page = await waitFor('the editor page', 90000, () => get(ROOT_URL));
   const m = /const TOKEN = "([0-9a-f]{48})";/.exec(page.body);
   assert.ok(m, 'the token in the page');
   copy.token = m[1];
+  const rec = await waitFor('the window through the shell', 30000, () => readRecord(openerLog));
+  assert.deepEqual(rec.args, [OPENER, 'url.dll,FileProtocolHandler', ROOT_URL]);
   return copy;
 }
 
@@ -411,6 +424,47 @@ test.describe('the service\'s operations under Wine', () => {
       const plain = (s) => s.replace(/[\u200e\u200f\u202a-\u202e\s]/g, '');
       assert.ok(plain(text).includes(plain(title)), `the title in the document:\n${text}`);
       assert.ok(plain(text).includes(plain('ברכה נפוצה')), `a clue in the document:\n${text}`);
+    });
+
+  test('"/api/open" opens the output folder and files directly in it, hidden, and nothing else',
+    { timeout: 120000 }, async () => {
+      const file = `${folder}\\תשבץ חגים.docx`;
+      const open = (body) => post('/api/open', copy.token, JSON.stringify(body));
+      fs.rmSync(openerLog, { force: true });
+      // Refused, by the Windows path rules: only the folder itself or a file directly inside.
+      for (const refused of [
+        `${folder}\\..\\תשבץ חגים.docx`,
+        `${folder}\\sub\\תשבץ חגים.docx`,
+        documents,
+        `c${file.slice(1)}`, // another letter case of the drive
+        `${folder.toUpperCase()}\\x.docx`,
+        'C:\\Windows\\System32\\cmd.exe',
+        'תשבץ חגים.docx',
+      ]) {
+        const r = await open({ path: refused });
+        assert.equal(r.status, 400, `${refused}: ${r.text}`);
+        assert.equal(r.text, 'forbidden\n', refused);
+      }
+      await sleep(1500);
+      assert.ok(!fs.existsSync(openerLog), 'nothing was opened for a refused path');
+      // Allowed: each target handed to the shell's opener, cleaned, in a hidden window.
+      for (const [body, target] of [
+        [{ path: file }, file],
+        [{}, folder],
+        [{ path: `${folder.replace(/\\/g, '/')}/תשבץ חגים.docx` }, file],
+        [{ path: `${folder}\\sub\\..\\תשבץ חגים.docx` }, file],
+        [{ path: `${folder}\\` }, folder],
+      ]) {
+        fs.rmSync(openerLog, { force: true });
+        const r = await open(body);
+        assert.equal(r.status, 200, r.text);
+        assert.equal(r.text, 'true\n');
+        const rec = await waitFor(`the opener for ${JSON.stringify(body)}`, 30000,
+          () => readRecord(openerLog));
+        assert.deepEqual(rec.args, [OPENER, 'url.dll,FileProtocolHandler', target]);
+        assert.equal(rec.flags & STARTF_USESHOWWINDOW, STARTF_USESHOWWINDOW);
+        assert.equal(rec.show, SW_HIDE, 'the opener\'s window is hidden');
+      }
     });
 
   test('"/api/pdf" without Edge answers the PDF message at once and leaves no file',
