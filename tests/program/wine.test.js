@@ -11,8 +11,9 @@
 //
 // The second group calls the service's operations on a running copy: the state with the output
 // folder that Wine's shell gives, a Word file saved there (read back by LibreOffice), what the
-// open operation hands to the shell's opener and what it refuses, the PDF message without Edge, the settings file in the roaming application-data folder, and a
-// redirected Documents folder. Needs soffice and pdftotext besides.
+// open operation hands to the shell's opener and what it refuses, the PDF message without Edge,
+// the settings file in the roaming application-data folder, and a redirected Documents folder.
+// Needs soffice and pdftotext besides.
 //
 // The third group drives the Windows platform layer itself (files, folders, environment, random
 // source, the browser lookup, starting and waiting for programs, the immediate exit) through a
