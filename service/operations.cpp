@@ -43,16 +43,27 @@ Status stateOp(app& a, Response& res) {
   return Status::ok();
 }
 
-Status acceptOp(app& a, Response& res) {
-  std::string draft;
+namespace {
+
+// Changes the settings under the mutex, then writes the whole file outside it from the copy taken
+// there. The version orders overlapping saves so that the newest state is the one that stays.
+template <class Change>
+Status changeSettings(app& a, Change change) {
+  Settings copy;
   uint64_t version;
   {
     std::lock_guard<std::mutex> lock(a.mu);
-    a.settings.Accepted = true;
-    draft = a.settings.Draft;
+    change(a.settings);
+    copy = a.settings;
     version = ++a.settingsVersion;
   }
-  Status s = saveSettings(true, draft, version);
+  return saveSettings(copy.Accepted, copy.Draft, version);
+}
+
+}  // namespace
+
+Status acceptOp(app& a, Response& res) {
+  Status s = changeSettings(a, [](Settings& st) { st.Accepted = true; });
   if (!s) return s;
   reply(res, "true");
   return Status::ok();
@@ -65,15 +76,7 @@ Status draftOp(app& a, Response& res, Request& req) {
   if (!value) return value.error();
   std::string draft =
       body.bytes.substr(value.value().begin, value.value().end - value.value().begin);
-  bool accepted;
-  uint64_t version;
-  {
-    std::lock_guard<std::mutex> lock(a.mu);
-    a.settings.Draft = draft;
-    accepted = a.settings.Accepted;
-    version = ++a.settingsVersion;
-  }
-  Status s = saveSettings(accepted, draft, version);
+  Status s = changeSettings(a, [&](Settings& st) { st.Draft = std::move(draft); });
   if (!s) return s;
   reply(res, "true");
   return Status::ok();
