@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,7 +124,8 @@ class Child {
 
  private:
   std::intptr_t handle_ = 0;  // pid on POSIX, process HANDLE on Windows
-  bool waited_ = false;
+  std::mutex mu_;             // orders kill() against the reaping in wait()
+  bool waited_ = false;       // guarded by mu_
 };
 
 // The command line that Windows programs parse back into `args` (CommandLineToArgvW rules):

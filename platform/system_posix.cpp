@@ -287,7 +287,12 @@ Status startDetached(const std::string& program, const std::vector<std::string>&
 }
 
 Child::~Child() {
-  if (handle_ > 0 && !waited_) {
+  bool reaped;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    reaped = waited_;
+  }
+  if (handle_ > 0 && !reaped) {
     kill();
     wait();
   }
@@ -303,9 +308,16 @@ Status Child::start(const std::string& program, const std::vector<std::string>& 
 
 int Child::wait() {
   if (handle_ <= 0) return -1;
+  const pid_t pid = static_cast<pid_t>(handle_);
+  // Wait for the end without reaping, so that the process id cannot be reused while kill()
+  // may still aim at it; then reap under the lock.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> lock(mu_);
   int status = 0;
   pid_t r;
-  while ((r = ::waitpid(static_cast<pid_t>(handle_), &status, 0)) < 0 && errno == EINTR) {
+  while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   waited_ = true;
   if (r < 0) return -1;
@@ -315,6 +327,7 @@ int Child::wait() {
 
 void Child::kill() {
   // The browser starts helper processes of its own: end its whole process group.
+  std::lock_guard<std::mutex> lock(mu_);
   if (handle_ > 0 && !waited_) ::kill(-static_cast<pid_t>(handle_), SIGKILL);
 }
 

@@ -103,7 +103,8 @@ TEST_F(RouterTest, ForeignHostIsRefused) {
   for (const char* host : {"evil.example:47821", "127.0.0.1", "localhost:1", "127.0.0.2:47821"}) {
     SCOPED_TRACE(host);
     std::string h = host;
-    if (h.find("47821") != std::string::npos) h = h.substr(0, h.find(':')) + ":" + std::to_string(port_);
+    if (h.find("47821") != std::string::npos)
+      h = h.substr(0, h.find(':')) + ":" + std::to_string(port_);
     TestReply r = sendRequest(port_, "GET", "/", {}, "", h);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.body, "forbidden\n");
@@ -155,11 +156,55 @@ TEST(TokenEquals, ComparesWholeTexts) {
 
 TEST(CanonicalPath, Table) {
   const std::pair<const char*, const char*> rows[] = {
-      {"/", "/"},          {"", "/"},           {"/a/", "/a/"},        {"/a//b", "/a/b"},
-      {"/./a", "/a"},      {"/a/..", "/"},      {"/a/../b/", "/b/"},   {"a", "/a"},
-      {"/api/state", "/api/state"},
+      {"/", "/"},          {"", "/"},      {"/a/", "/a/"},
+      {"/a//b", "/a/b"},   {"/./a", "/a"}, {"/a/..", "/"},
+      {"/a/../b/", "/b/"}, {"a", "/a"},    {"/api/state", "/api/state"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(canonicalPath(in), out) << in;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads one whole reply from an open connection; the status, or 0 when the server closed it.
+int readStatus(boost::asio::ip::tcp::socket& sock, boost::beast::flat_buffer& buf) {
+  namespace http = boost::beast::http;
+  http::response<http::string_body> res;
+  boost::beast::error_code ec;
+  http::read(sock, buf, res, ec);
+  return ec ? 0 : res.result_int();
+}
+
+std::string pingRequest(uint16_t port) {
+  return "POST /api/ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\nX-Token: " + kToken + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+TEST_F(RouterTest, SlowKeptAliveConnectionMayIdlePastTheHeaderTimeout) {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::socket sock(ioc);
+  sock.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port_});
+  boost::beast::flat_buffer buf;
+  boost::asio::write(sock, boost::asio::buffer(pingRequest(port_)));
+  EXPECT_EQ(readStatus(sock, buf), 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  boost::asio::write(sock, boost::asio::buffer(pingRequest(port_)));
+  EXPECT_EQ(readStatus(sock, buf), 200) << "the idle connection is still served";
+}
+
+TEST_F(RouterTest, SlowHeaderThatDoesNotArriveWithinFiveSecondsEndsTheConnection) {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::socket sock(ioc);
+  sock.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port_});
+  std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  boost::asio::write(sock, boost::asio::buffer(head));  // the blank line never comes
+  auto t0 = std::chrono::steady_clock::now();
+  boost::beast::flat_buffer buf;
+  EXPECT_EQ(readStatus(sock, buf), 0) << "closed without a reply";
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GT(took, 4.5);
+  EXPECT_LT(took, 8.0);
 }
 
 }  // namespace

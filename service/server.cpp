@@ -78,13 +78,23 @@ void serveConnection(std::shared_ptr<asio::io_context> ctx, std::shared_ptr<tcp:
   beast::tcp_stream stream(std::move(*sock));
   beast::error_code ec;
   beast::flat_buffer buffer;
+  bool firstRequest = true;
   for (;;) {
     Parser parser;
     parser.header_limit(64 * 1024);
     // No limit here (each operation reads through its own); an explicit maximum, because
     // "none" compares wrongly against the content length in this Boost version.
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    // The header must arrive within 5 s; this also ends idle kept-alive connections.
+    // A kept-alive connection may stay idle as long as the client likes; once a request has
+    // begun (and for the first request, from the accept on), its header must arrive within 5 s.
+    if (!firstRequest && buffer.size() == 0) {
+      ec = {};
+      stream.socket().async_wait(tcp::socket::wait_read, [&](beast::error_code e) { ec = e; });
+      ioc.restart();
+      ioc.run();
+      if (ec) break;
+    }
+    firstRequest = false;
     stream.expires_after(std::chrono::seconds(5));
     ec = {};
     http::async_read_header(stream, buffer, parser,

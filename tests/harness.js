@@ -11,6 +11,17 @@ const os = require('node:os');
 const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '..');
+
+// Temporary folders made here are removed when the test process ends.
+const made = [];
+process.on('exit', () => {
+  for (const dir of made) fs.rmSync(dir, { recursive: true, force: true });
+});
+function tempDir(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  made.push(dir);
+  return dir;
+}
 const BASE = 'http://127.0.0.1:47821';
 
 function binaryPath() {
@@ -64,8 +75,8 @@ async function isServing() {
 // route is taken), env (extra environment), fakeBrowserScript (extra JS run by the fake browser),
 // wait (false: do not wait for the service).
 async function startLexora(opts = {}) {
-  const home = opts.home || fs.mkdtempSync(path.join(os.tmpdir(), 'lexora-home-'));
-  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'lexora-bin-'));
+  const home = opts.home || tempDir('lexora-home-');
+  const bin = tempDir('lexora-bin-');
   const browserLog = path.join(bin, 'browser.log');
   const shellLog = path.join(bin, 'shell.log');
   if (opts.browser !== false) writeFake(bin, 'chromium', browserLog, opts.fakeBrowserScript || '');
@@ -118,4 +129,4 @@ async function api(lx, route, body, { token = lx.token, method = 'POST', headers
   return { status: r.status, headers: r.headers, text: await r.text() };
 }
 
-module.exports = { startLexora, api, waitFor, binaryPath, writeFake, readCalls, BASE, ROOT };
+module.exports = { startLexora, tempDir, api, waitFor, binaryPath, writeFake, readCalls, BASE, ROOT };
