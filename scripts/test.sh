@@ -50,11 +50,11 @@ node_files_in_netns() {
   return $rc
 }
 
-group unit build/lexora_tests --gtest_filter='-Slow*' --gtest_brief=1
+group unit build/lexora_tests --gtest_filter='-Slow*:*.Slow*' --gtest_brief=1
 group page node --test --test-reporter=tap tests/page/
 group program node_files_in_netns tests/program/*.test.js
 group browser node_files_in_netns tests/browser/*.test.js
-group slow-unit build/lexora_tests --gtest_filter='Slow*' --gtest_brief=1
+group slow-unit build/lexora_tests --gtest_filter='Slow*:*.Slow*' --gtest_brief=1
 group slow-program node_files_in_netns tests/slow/*.test.js
 if [ -x scripts/fuzz.sh ]; then group fuzz scripts/fuzz.sh; fi
 
