@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { startLexora, api, ROOT } = require('../harness.js');
+const { samplePuzzle } = require('../sample.js');
 
 const ENTRIES = [
   '[Content_Types].xml',
@@ -24,31 +25,7 @@ const ENTRIES = [
   'word/media/emblem.png',
 ];
 
-function puzzle(title, solution) {
-  return {
-    title,
-    grid: [
-      ['ש', 'ל', 'ו', 'ם'],
-      ['ב', '', 'ר', ''],
-      ['ת', 'ו', 'ד', 'ה'],
-    ],
-    nums: [
-      [1, 0, 2, 0],
-      [0, 0, 0, 0],
-      [3, 0, 0, 0],
-    ],
-    across: [
-      { num: 1, text: 'ברכה נפוצה', len: '4' },
-      { num: 3, text: 'מילת הכרת טובה', len: '4' },
-    ],
-    down: [
-      { num: 1, text: 'יום המנוחה', len: '3' },
-      { num: 2, text: 'פרח ריחני', len: '3' },
-    ],
-    showLen: true,
-    solution,
-  };
-}
+const puzzle = samplePuzzle;
 
 function run(cmd, args, opts = {}) {
   return execFileSync(cmd, args, { maxBuffer: 64 << 20, ...opts }).toString('utf8');

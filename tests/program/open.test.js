@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startLexora, api, waitFor } = require('../harness.js');
+const { samplePuzzle } = require('../sample.js');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -16,29 +17,7 @@ function outputFolder(lx) {
   return path.join(lx.home, 'Documents', 'תשבצים');
 }
 
-const PUZZLE = {
-  title: 'לפתיחה',
-  grid: [
-    ['ש', 'ל', 'ו', 'ם'],
-    ['ב', '', 'ר', ''],
-    ['ת', 'ו', 'ד', 'ה'],
-  ],
-  nums: [
-    [1, 0, 2, 0],
-    [0, 0, 0, 0],
-    [3, 0, 0, 0],
-  ],
-  across: [
-    { num: 1, text: 'ברכה נפוצה', len: '4' },
-    { num: 3, text: 'מילת הכרת טובה', len: '4' },
-  ],
-  down: [
-    { num: 1, text: 'יום המנוחה', len: '3' },
-    { num: 2, text: 'פרח ריחני', len: '3' },
-  ],
-  showLen: true,
-  solution: false,
-};
+const PUZZLE = samplePuzzle('לפתיחה');
 
 // Posts to "/api/open" and waits for the one shell call that an allowed request makes.
 async function openAndWait(lx, body) {

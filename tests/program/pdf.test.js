@@ -13,35 +13,12 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { startLexora, api, waitFor, BASE, ROOT } = require('../harness.js');
+const { samplePuzzle } = require('../sample.js');
 
 const PDF_FAILED = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".\n';
 const ROOT_USER = typeof process.getuid === 'function' && process.getuid() === 0;
 
-function puzzle(title, solution) {
-  return {
-    title,
-    grid: [
-      ['ש', 'ל', 'ו', 'ם'],
-      ['ב', '', 'ר', ''],
-      ['ת', 'ו', 'ד', 'ה'],
-    ],
-    nums: [
-      [1, 0, 2, 0],
-      [0, 0, 0, 0],
-      [3, 0, 0, 0],
-    ],
-    across: [
-      { num: 1, text: 'ברכה נפוצה', len: '4' },
-      { num: 3, text: 'מילת הכרת טובה', len: '4' },
-    ],
-    down: [
-      { num: 1, text: 'יום המנוחה', len: '3' },
-      { num: 2, text: 'פרח ריחני', len: '3' },
-    ],
-    showLen: true,
-    solution,
-  };
-}
+const puzzle = samplePuzzle;
 
 function run(cmd, args) {
   return execFileSync(cmd, args, { maxBuffer: 64 << 20 }).toString('utf8');

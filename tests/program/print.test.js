@@ -7,35 +7,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startLexora, api, BASE } = require('../harness.js');
+const { samplePuzzle } = require('../sample.js');
 
 const INVALID = 'התשבץ לא תקין\n';
 const PDF_FAILED = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".\n';
 
-function puzzle(title, solution = false, clue = 'ברכה נפוצה') {
-  return {
-    title,
-    grid: [
-      ['ש', 'ל', 'ו', 'ם'],
-      ['ב', '', 'ר', ''],
-      ['ת', 'ו', 'ד', 'ה'],
-    ],
-    nums: [
-      [1, 0, 2, 0],
-      [0, 0, 0, 0],
-      [3, 0, 0, 0],
-    ],
-    across: [
-      { num: 1, text: clue, len: '4' },
-      { num: 3, text: 'מילת הכרת טובה', len: '4' },
-    ],
-    down: [
-      { num: 1, text: 'יום המנוחה', len: '3' },
-      { num: 2, text: 'פרח ריחני', len: '3' },
-    ],
-    showLen: true,
-    solution,
-  };
-}
+const puzzle = samplePuzzle;
 
 async function get(route, init) {
   const r = await fetch(BASE + route, init);

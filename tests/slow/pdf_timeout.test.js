@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { startLexora, api, waitFor, BASE } = require('../harness.js');
+const { samplePuzzle } = require('../sample.js');
 
 const PDF_FAILED = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".\n';
 const LIMIT_MS = 60000;
@@ -56,29 +57,8 @@ test('a browser that hangs is killed after 60 s; other requests are served meanw
   });
   const title = 'תשבץ תקוע';
   const folder = path.join(lx.home, 'Documents', 'תשבצים');
-  const body = {
-    title,
-    grid: [
-      ['ש', 'ל', 'ו', 'ם'],
-      ['ב', '', 'ר', ''],
-      ['ת', 'ו', 'ד', 'ה'],
-    ],
-    nums: [
-      [1, 0, 2, 0],
-      [0, 0, 0, 0],
-      [3, 0, 0, 0],
-    ],
-    across: [
-      { num: 1, text: 'ברכה נפוצה', len: '4' },
-      { num: 3, text: 'מילת הכרת טובה', len: '4' },
-    ],
-    down: [
-      { num: 1, text: 'יום המנוחה', len: '3' },
-      { num: 2, text: 'פרח ריחני', len: '3' },
-    ],
-    showLen: true,
-    solution: false,
-  };
+  const body = samplePuzzle(title);
+
 
   const t0 = Date.now();
   let answered = null;
