@@ -55,12 +55,6 @@ void Response::remove(std::string_view name) {
   std::erase_if(headers, [&](const auto& h) { return sameName(h.first, name); });
 }
 
-std::string Response::get(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (sameName(k, name)) return v;
-  return "";
-}
-
 void page(Response& res, std::string_view html) {
   res.set("Content-Type", "text/html; charset=utf-8");
   res.set("Cache-Control", "no-store");

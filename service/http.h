@@ -41,7 +41,6 @@ struct Response {
 
   void set(std::string_view name, std::string_view value);
   void remove(std::string_view name);
-  std::string get(std::string_view name) const;
 };
 
 // A function of the response and the request that either writes its reply and returns success,
