@@ -146,6 +146,43 @@ TEST_F(RouterTest, OneBlockedConnectionDoesNotHoldUpAnother) {
   EXPECT_EQ(sendRequest(port_, "GET", "/").status, 200);
 }
 
+TEST_F(RouterTest, ConnectionsResetBeforeTheyAreTakenDoNotEndServing) {
+  for (int i = 0; i < 20; ++i) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket gone(ioc);
+    gone.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port_});
+    gone.set_option(boost::asio::socket_base::linger(true, 0));  // close with a reset
+    gone.close();
+  }
+  EXPECT_EQ(post("/api/ping", {{"X-Token", kToken}}).status, 200);
+}
+
+TEST(AcceptErrors, OnlyAFailedListenerEndsServing) {
+  namespace error = boost::asio::error;
+  namespace errc = boost::system::errc;
+  struct Row {
+    boost::system::error_code ec;
+    AcceptFailure want;
+  };
+  const Row rows[] = {
+      {error::connection_reset, AcceptFailure::kConnection},
+      {error::connection_aborted, AcceptFailure::kConnection},
+      {error::interrupted, AcceptFailure::kConnection},
+      {error::network_down, AcceptFailure::kConnection},
+      {errc::make_error_code(errc::protocol_error), AcceptFailure::kConnection},
+      {error::no_descriptors, AcceptFailure::kResources},
+      {errc::make_error_code(errc::too_many_files_open_in_system), AcceptFailure::kResources},
+      {error::no_buffer_space, AcceptFailure::kResources},
+      {error::bad_descriptor, AcceptFailure::kListener},
+      {error::invalid_argument, AcceptFailure::kListener},
+      {error::not_socket, AcceptFailure::kListener},
+      {error::operation_aborted, AcceptFailure::kListener},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(classifyAcceptError(row.ec), row.want) << row.ec.message();
+  }
+}
+
 TEST(TokenEquals, ComparesWholeTexts) {
   EXPECT_TRUE(tokenEquals("abc", "abc"));
   EXPECT_FALSE(tokenEquals("abd", "abc"));

@@ -71,11 +71,19 @@ void writeResponse(beast::tcp_stream& stream, const Response& res, unsigned vers
   }
 }
 
-// Serves one connection on its own thread, with the I/O context its socket was accepted into.
-void serveConnection(std::shared_ptr<asio::io_context> ctx, std::shared_ptr<tcp::socket> sock,
-                     std::shared_ptr<const Handler> handler) {
-  asio::io_context& ioc = *ctx;
-  beast::tcp_stream stream(std::move(*sock));
+// One accepted connection: its own I/O context, so that its time-out runs on its thread, and the
+// socket accepted into it. The members are destroyed in reverse order, the socket before its
+// context: a socket outliving its context would reach into freed memory (on Windows its
+// destructor takes a lock inside the context's socket service).
+struct Connection {
+  asio::io_context ioc;
+  tcp::socket socket{ioc};
+};
+
+// Serves one connection on its own thread.
+void serveConnection(std::shared_ptr<Connection> conn, std::shared_ptr<const Handler> handler) {
+  asio::io_context& ioc = conn->ioc;
+  beast::tcp_stream stream(std::move(conn->socket));
   beast::error_code ec;
   beast::flat_buffer buffer;
   bool firstRequest = true;
@@ -169,23 +177,48 @@ uint16_t Listener::port() const {
   return impl_->acceptor.local_endpoint().port();
 }
 
+AcceptFailure classifyAcceptError(const boost::system::error_code& ec) {
+  namespace errc = boost::system::errc;
+  // The pending connection went away before it was taken (Windows reports a reset one; Linux
+  // passes on the network errors of the new socket), or a signal broke the wait.
+  if (ec == asio::error::connection_aborted || ec == asio::error::connection_reset ||
+      ec == asio::error::interrupted || ec == asio::error::try_again ||
+      ec == asio::error::would_block || ec == asio::error::timed_out ||
+      ec == asio::error::network_down || ec == asio::error::network_unreachable ||
+      ec == asio::error::host_unreachable || ec == errc::protocol_error ||
+      ec == errc::no_protocol_option || ec == errc::operation_not_supported)
+    return AcceptFailure::kConnection;
+  // Out of descriptors or buffers: room comes back as other connections end.
+  if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+      ec == errc::too_many_files_open_in_system || ec == asio::error::no_memory)
+    return AcceptFailure::kResources;
+  return AcceptFailure::kListener;
+}
+
 void Listener::serve(Handler handler) {
   auto shared = std::make_shared<const Handler>(std::move(handler));
+  std::chrono::milliseconds backoff{0};
   for (;;) {
     beast::error_code ec;
-    // Each connection gets an I/O context of its own, so that its time-out runs on its thread.
-    auto ctx = std::make_shared<asio::io_context>();
-    auto sock = std::make_shared<tcp::socket>(*ctx);
-    impl_->acceptor.accept(*sock, ec);
+    auto conn = std::make_shared<Connection>();
+    impl_->acceptor.accept(conn->socket, ec);
     if (impl_->closing) return;
     if (ec) {
-      if (ec == asio::error::connection_aborted || ec == asio::error::interrupted ||
-          ec == asio::error::try_again || ec == asio::error::no_buffer_space ||
-          ec == asio::error::no_descriptors)
-        continue;  // a passing failure of one connection, not of the listener
-      return;
+      switch (classifyAcceptError(ec)) {
+        case AcceptFailure::kConnection:
+          continue;
+        case AcceptFailure::kResources:
+          // Wait a little longer each time (5 ms, doubling, at most 1 s) instead of spinning.
+          backoff = std::min(std::max(backoff * 2, std::chrono::milliseconds(5)),
+                             std::chrono::milliseconds(1000));
+          std::this_thread::sleep_for(backoff);
+          continue;
+        case AcceptFailure::kListener:
+          return;
+      }
     }
-    std::thread(serveConnection, ctx, sock, shared).detach();
+    backoff = std::chrono::milliseconds(0);
+    std::thread(serveConnection, std::move(conn), shared).detach();
   }
 }
 

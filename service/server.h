@@ -7,11 +7,17 @@
 // thread to make serve() return.
 #pragma once
 
+#include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <memory>
 
 #include "service/http.h"
 #include "service/result.h"
+
+// What a failed accept means: one connection went away before it was taken, the process is
+// short of descriptors or buffers for a while, or the listener itself has failed.
+enum class AcceptFailure { kConnection, kResources, kListener };
+AcceptFailure classifyAcceptError(const boost::system::error_code& ec);
 
 class Listener {
  public:
@@ -21,6 +27,8 @@ class Listener {
   static Result<std::unique_ptr<Listener>> listen(uint16_t port);
   uint16_t port() const;
   // Accepts connections and serves each on its own thread until the listener fails or is closed.
+  // A failure of one pending connection is skipped; a shortage of descriptors or buffers is
+  // waited out with a growing pause; any other failure of accept ends serving.
   void serve(Handler handler);
   void close();
 

@@ -70,10 +70,21 @@ function wineEnv(extra = {}) {
 
 const started = [];
 function startCopy(extra) {
-  const child = spawn('wine', [exe], { env: wineEnv(extra), stdio: 'ignore' });
+  const child = spawn('wine', [exe], { env: wineEnv(extra), stdio: ['ignore', 'ignore', 'pipe'] });
   child.startedAt = Date.now();
+  // What Wine says about the copy (an unhandled exception, a lost server connection) is kept,
+  // and shown with the exit code if the copy ends when no test expects it to, so that a
+  // failure names its cause.
+  child.stderrText = '';
+  child.stderr.on('data', (d) => { child.stderrText += d.toString('utf8'); });
   child.exited = new Promise((resolve) => {
-    child.on('exit', (code, signal) => resolve({ code, signal, at: Date.now() }));
+    child.on('exit', (code, signal) => {
+      if (!child.stopping && !child.mayEnd) {
+        console.error(`# a copy ended unasked (code ${code}, signal ${signal}); Wine said:\n` +
+          child.stderrText.replace(/^/gm, '#   '));
+      }
+      resolve({ code, signal, at: Date.now() });
+    });
   });
   started.push(child);
   return child;
@@ -135,6 +146,7 @@ function readRecord(file) {
 }
 
 async function stop(child) {
+  child.stopping = true;
   if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   await child.exited;
   // The port is free again once the wine server has dropped the copy's socket.
@@ -156,12 +168,17 @@ test.before(() => {
   { stdio: 'inherit' });
   execFileSync('wineboot', ['-i'], { env: wineEnv(), stdio: 'ignore', timeout: 240000 });
   execFileSync('wineserver', ['-w'], { env: wineEnv(), stdio: 'ignore', timeout: 120000 });
+  // One server for the whole run. A server left to itself ends a few seconds after its last
+  // client, and a program started just then can meet it half gone ("recvmsg: Connection reset
+  // by peer"), which has nothing to do with what is under test.
+  execFileSync('wineserver', ['-p'], { env: wineEnv(), stdio: 'ignore', timeout: 60000 });
   fs.mkdirSync(probeDir, { recursive: true });
   fs.copyFileSync(probeBuilt, probe);
 });
 
 test.after(() => {
   for (const child of started) {
+    child.stopping = true;
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   }
   try {
@@ -194,6 +211,7 @@ test('a second copy points a window at the first and exits with code 0', { timeo
   async () => {
     assert.ok(first, 'the first copy is running');
     const second = startCopy();
+    second.mayEnd = true;
     const end = await second.exited;
     assert.deepEqual({ code: end.code, signal: end.signal }, { code: 0, signal: null });
     const calls = await waitFor('the second window', 30000,
@@ -206,6 +224,7 @@ test('a second copy points a window at the first and exits with code 0', { timeo
 test('left without calls, the first copy ends by itself after the idle limit with code 0',
   { timeout: 150000 }, async () => {
     assert.ok(first, 'the first copy is running');
+    first.mayEnd = true;
     const end = await first.exited;
     const ranMs = end.at - first.startedAt;
     assert.deepEqual({ code: end.code, signal: end.signal }, { code: 0, signal: null });
@@ -425,6 +444,24 @@ test.describe('the service\'s operations under Wine', () => {
       const plain = (s) => s.replace(/[\u200e\u200f\u202a-\u202e\s]/g, '');
       assert.ok(plain(text).includes(plain(title)), `the title in the document:\n${text}`);
       assert.ok(plain(text).includes(plain('ברכה נפוצה')), `a clue in the document:\n${text}`);
+    });
+
+  // Each connection has a thread and an I/O context of its own, made and ended with it; under
+  // Windows rules a socket that outlives its context breaks the heap within a few rounds.
+  test('many connections at once are served side by side, and the copy stays up',
+    { timeout: 120000 }, async () => {
+      for (let round = 0; round < 40; round++) {
+        const replies = await Promise.all([
+          post('/api/ping', copy.token), post('/api/ping', copy.token),
+          post('/api/state', copy.token), post('/api/state', copy.token),
+          get(ROOT_URL), get(ROOT_URL),
+          post('/api/print', copy.token, JSON.stringify(samplePuzzle(`סבב ${round}`))),
+          get(`${ROOT_URL}print?k=${copy.token}`),
+        ]);
+        assert.deepEqual(replies.map((r) => r.status), [200, 200, 200, 200, 200, 200, 200, 200],
+          `round ${round}`);
+      }
+      assert.equal(copy.exitCode, null, 'the copy still runs');
     });
 
   test('"/api/open" opens the output folder and files directly in it, hidden, and nothing else',
