@@ -90,6 +90,8 @@ async function call(path, body) {
 let puzzle = null;
 let view = "puzzle";
 let accepted = false;
+let aboutFirst = false; // the dialog is open in first-run mode
+let saving = false; // a save to PDF or Word is running
 let toastTimer = null;
 let saveTimer = null;
 
@@ -220,6 +222,7 @@ function aboutOpen() {
 }
 
 function openAbout(first) {
+  aboutFirst = Boolean(first);
   $("agreeRow").hidden = !first;
   $("start").hidden = !first;
   $("aboutX").hidden = Boolean(first);
@@ -229,8 +232,11 @@ function openAbout(first) {
   (first ? $("agree") : $("aboutX")).focus();
 }
 
+// The first-run dialog stays until the terms are accepted. Opened with "?" it always closes:
+// without the agreement row there would be no way out of it (the state call may have failed,
+// leaving the terms unknown).
 function closeAbout() {
-  if (!accepted) return false;
+  if (!accepted && aboutFirst) return false;
   $("about").hidden = true;
   for (const id of ["app", "sig", "toast"]) $(id).inert = false;
   return true;
@@ -264,11 +270,15 @@ function openPath(path) {
   call("/api/open", path === undefined ? {} : { path }).catch(() => {});
 }
 
+// One save at a time: the overlay stops the mouse, and this flag stops a second save from the
+// keyboard (Enter on the still-focused button) while the first is running.
 function saveAs(kind) {
-  if (!puzzle) return;
+  if (!puzzle || saving) return;
+  saving = true;
   busy(true, savingText(kind));
   call("/api/" + kind, puzzle).then(
     (r) => {
+      saving = false;
       busy(false);
       toast("נשמר: " + r.name, false, [
         { text: "פתיחת הקובץ", gold: true, run: () => openPath(r.path) },
@@ -276,6 +286,7 @@ function saveAs(kind) {
       ]);
     },
     (e) => {
+      saving = false;
       busy(false);
       toast(e.message, true);
     },

@@ -173,6 +173,34 @@ test("first run: the terms dialog must be accepted; after a restart it stays clo
   }
 });
 
+test("a failed state call opens no dialog; the about text from \"?\" still closes", async () => {
+  const lx = await startLexora();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    const page = await context.newPage();
+    await page.route("**/api/state", (route) => route.fulfill({ status: 400, contentType: "text/plain", body: "שגיאה\n" }));
+    const state = page.waitForResponse((r) => r.url().endsWith("/api/state"));
+    await page.goto(lx.base + "/");
+    await state;
+    await page.waitForTimeout(150);
+    assert.equal(await page.isHidden("#about"), true, "no dialog after a failed state call");
+    assert.equal(await page.inputValue("#title"), "");
+    for (const close of ["#aboutX", "Escape", "backdrop"]) {
+      await page.click("#aboutBtn");
+      await page.locator("#about").waitFor({ state: "visible" });
+      assert.equal(await page.isHidden("#agreeRow"), true);
+      if (close === "Escape") await page.keyboard.press("Escape");
+      else if (close === "backdrop") await page.mouse.click(8, 8);
+      else await page.click(close);
+      await page.locator("#about").waitFor({ state: "hidden", timeout: 2000 });
+    }
+    await page.fill("#title", "עדיין אפשר לכתוב");
+    await context.close();
+  } finally {
+    await lx.stop();
+  }
+});
+
 test("building: numbered grid in reading order, clue columns, tabs, live title, reshuffle, notes", async () => {
   const lx = await acceptedLexora();
   try {

@@ -176,6 +176,27 @@ test("saving: busy overlay, the saved name with two buttons, opening file and fo
   await waitFor(() => lx.shellCalls().length === before + 3, 5000, "the folder link");
   assert.ok(lx.shellCalls().at(-1).join(" ").endsWith(state.folder));
 
+  // Enter on the still-focused button while a save runs starts no second save.
+  await page.evaluate(() => hideToast());
+  const requests = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/api/docx")) requests.push(r.url());
+  });
+  const filesBefore = fs.readdirSync(state.folder).length;
+  await page.focus("#docx");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#toast:not([hidden])");
+  await page.waitForTimeout(600);
+  assert.equal(requests.length, 1, "one save request");
+  assert.equal(fs.readdirSync(state.folder).length, filesBefore + 1, "one new file");
+  const second = page.waitForResponse((r) => r.url().endsWith("/api/docx"));
+  await page.keyboard.press("Enter"); // once the first has ended, a new save may start
+  assert.equal((await second).status(), 200);
+  assert.equal(requests.length, 2, "a second save after the first ended");
+  await page.waitForSelector("#busy", { state: "hidden" });
+
   // A PDF goes through the print page and a headless browser.
   await page.evaluate(() => hideToast());
   await page.click("#pdf");

@@ -194,6 +194,21 @@ test("clue columns: across at the right, numbers, texts and length hints", async
   assert.equal(await page.locator(".sheet img[src=x]").count(), 0);
 });
 
+test("a clue with one long unbroken word keeps the two columns equal and inside the sheet", async () => {
+  const across = [{ num: 1, text: "א".repeat(150), len: "150" }];
+  const down = [{ num: 2, text: "פרי", len: "3" }];
+  await render(puzzle(5, 5, { across, down }), false);
+  const got = await page.evaluate(() => {
+    const sheet = document.querySelector(".sheet");
+    const cols = [...sheet.querySelector(".clues").children].map((c) => c.getBoundingClientRect());
+    const s = sheet.getBoundingClientRect();
+    return { widths: cols.map((c) => c.width), left: Math.min(...cols.map((c) => c.left)), right: Math.max(...cols.map((c) => c.right)), sheetLeft: s.left, sheetRight: s.right };
+  });
+  // 178 mm less the 8 mm between them, halved.
+  for (const w of got.widths) assert.ok(Math.abs(w - 85 * mmPx) < 1, `column width ${w} px`);
+  assert.ok(got.left >= got.sheetLeft && got.right <= got.sheetRight, JSON.stringify(got));
+});
+
 test("fitSheet shrinks the clue size in 0.1 mm steps until the clues clear the footer", async () => {
   const many = (n, text) => Array.from({ length: n }, (_, i) => ({ num: i + 1, text, len: "5" }));
   const long = "הגדרה ארוכה למדי שתופסת יותר משורה אחת בעמודה של ההגדרות בדף";
