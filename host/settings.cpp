@@ -22,8 +22,12 @@ Settings loadSettings() {
   Settings s;
   auto bytes = sys::readFile(settingsPath());
   if (!bytes) return s;
+  // The whole file must be one well-formed JSON value: text after it (a damaged or doubly
+  // written file) leaves the defaults, as any other malformed file does.
   auto doc = json::parseFirst(bytes.value());
-  if (!doc || doc.value().kind != json::Value::Kind::kObject) return s;
+  if (!doc) return s;
+  if (bytes.value().find_first_not_of(" \t\r\n", doc.value().end) != std::string::npos) return s;
+  if (doc.value().kind != json::Value::Kind::kObject) return s;
   for (const auto& [key, v] : doc.value().members) {
     if (key == "accepted") {
       if (v.kind == json::Value::Kind::kBool) s.Accepted = v.boolean;

@@ -59,6 +59,10 @@ TEST_F(SettingsTest, LoadingTakesEachWellTypedMember) {
       {"draft null is a draft", "{\"accepted\": true, \"draft\": null}", true, "null"},
       {"other keys ignored", "{\"x\": 1, \"accepted\": true}", true, ""},
       {"truncated file", "{\"accepted\": true, \"draft\": {", false, ""},
+      {"text after the object", "{\"accepted\": true} junk", false, ""},
+      {"a second object after the first", "{\"accepted\": true, \"draft\": {\"a\": 1}}{", false,
+       ""},
+      {"white space around the object", " \r\n\t{\"accepted\": true}\n\n ", true, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -73,8 +77,9 @@ TEST_F(SettingsTest, LoadingTakesEachWellTypedMember) {
 TEST_F(SettingsTest, FileFormIsIndentedHtmlSafeAndEndsWithTheBrace) {
   EXPECT_EQ(encodeSettings(false, ""), "{\n  \"accepted\": false\n}");
   EXPECT_EQ(encodeSettings(true, "null"), "{\n  \"accepted\": true,\n  \"draft\": null\n}");
-  EXPECT_EQ(encodeSettings(true, "{ \"title\" : \"a < b & c\",\"words\":\"x\\ny\",\n"
-                                 "\"showLen\":true, \"solution\":false, \"l\": [], \"o\": {}}"),
+  EXPECT_EQ(encodeSettings(true,
+                           "{ \"title\" : \"a < b & c\",\"words\":\"x\\ny\",\n"
+                           "\"showLen\":true, \"solution\":false, \"l\": [], \"o\": {}}"),
             "{\n  \"accepted\": true,\n  \"draft\": {\n    \"title\": \"a \\u003c b \\u0026 c\",\n"
             "    \"words\": \"x\\ny\",\n    \"showLen\": true,\n    \"solution\": false,\n"
             "    \"l\": [],\n    \"o\": {}\n  }\n}");

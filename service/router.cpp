@@ -18,6 +18,34 @@ bool hostAllowed(std::string_view host, uint16_t port) {
   return lower == "127.0.0.1" + suffix || lower == "localhost" + suffix;
 }
 
+// Text for an HTML attribute or element: the five markup characters escaped.
+std::string htmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool tokenEquals(std::string_view given, std::string_view token) {
@@ -103,7 +131,7 @@ Handler handler(app& a, uint16_t port) {
         res.set("Location", location);
         if (req.method == "GET" || req.method == "HEAD") {
           res.set("Content-Type", "text/html; charset=utf-8");
-          res.body = "<a href=\"" + location + "\">Moved Permanently</a>.\n\n";
+          res.body = "<a href=\"" + htmlEscape(location) + "\">Moved Permanently</a>.\n\n";
         }
         return;
       }

@@ -132,6 +132,12 @@ TEST_F(RouterTest, NonCanonicalPathsRedirectPermanentlyKeepingTheQuery) {
     EXPECT_EQ(r.headers["location"], row.location);
   }
   EXPECT_EQ(ping(), std::chrono::steady_clock::time_point{}) << "a redirect reaches no handler";
+
+  // The body of a redirect for GET links to the address as text, never as markup.
+  TestReply r = sendRequest(port_, "GET", "//x?a=\"><b>&'");
+  EXPECT_EQ(r.status, 301);
+  EXPECT_EQ(r.headers["location"], "/x?a=\"><b>&'");
+  EXPECT_EQ(r.body, "<a href=\"/x?a=&#34;&gt;&lt;b&gt;&amp;&#39;\">Moved Permanently</a>.\n\n");
 }
 
 TEST_F(RouterTest, OneBlockedConnectionDoesNotHoldUpAnother) {
@@ -155,6 +161,51 @@ TEST_F(RouterTest, ConnectionsResetBeforeTheyAreTakenDoNotEndServing) {
     gone.close();
   }
   EXPECT_EQ(post("/api/ping", {{"X-Token", kToken}}).status, 200);
+}
+
+// Sends raw bytes on a new connection and returns everything the server wrote back before it
+// closed the connection.
+std::string rawExchange(uint16_t port, const std::string& bytes) {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::socket s(ioc);
+  s.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port});
+  boost::asio::write(s, boost::asio::buffer(bytes));
+  std::string got;
+  boost::system::error_code ec;
+  char buf[4096];
+  for (;;) {
+    std::size_t n = s.read_some(boost::asio::buffer(buf), ec);
+    got.append(buf, n);
+    if (ec) break;
+  }
+  return got;
+}
+
+TEST_F(RouterTest, MalformedOrOversizedHeadersGetAPlainTextReplyAndTheConnectionEnds) {
+  struct Row {
+    const char* name;
+    std::string request;
+    const char* statusLine;
+    const char* body;
+  };
+  const Row rows[] = {
+      {"not HTTP", "GARBAGE\r\n\r\n", "HTTP/1.1 400 Bad Request", "400 Bad Request\n"},
+      {"bad header line", "GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       "400 Bad Request\n"},
+      {"header over 64 KiB",
+       "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+           "\r\nX-Big: " + std::string(70 * 1024, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large", "431 Request Header Fields Too Large\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string got = rawExchange(port_, row.request);
+    EXPECT_EQ(got.substr(0, got.find("\r\n")), row.statusLine);
+    EXPECT_NE(got.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos) << got;
+    EXPECT_EQ(got.substr(got.find("\r\n\r\n") + 4), row.body);
+  }
+  EXPECT_EQ(post("/api/ping", {{"X-Token", kToken}}).status, 200) << "serving goes on";
 }
 
 TEST(AcceptErrors, OnlyAFailedListenerEndsServing) {

@@ -6,6 +6,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "platform/system.h"
@@ -110,6 +111,17 @@ void serveConnection(std::shared_ptr<Connection> conn, std::shared_ptr<const Han
     ioc.restart();
     ioc.run();
     if (ec == http::error::need_buffer) ec = {};  // body bytes came with the header
+    if (ec && ec.category() == http::make_error_code(http::error::header_limit).category() &&
+        ec != http::error::end_of_stream && ec != http::error::partial_message) {
+      // A header that is not HTTP, or too large, gets the plain-text reply and the connection
+      // ends, as a client is owed an answer before the close.
+      Response bad;
+      bool tooLarge = ec == http::error::header_limit;
+      errorReply(bad, tooLarge ? 431 : 400,
+                 tooLarge ? "431 Request Header Fields Too Large" : "400 Bad Request");
+      writeResponse(stream, bad, 11, false, false, ec);
+      break;
+    }
     if (ec || !parser.is_header_done()) break;
     stream.expires_never();
 
@@ -218,7 +230,13 @@ void Listener::serve(Handler handler) {
       }
     }
     backoff = std::chrono::milliseconds(0);
-    std::thread(serveConnection, std::move(conn), shared).detach();
+    try {
+      std::thread(serveConnection, std::move(conn), shared).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had just now: this connection is dropped (closed with `conn`) and
+      // serving goes on, after a pause, as for other shortages.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 }
 
