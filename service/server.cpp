@@ -209,7 +209,14 @@ AcceptFailure classifyAcceptError(const boost::system::error_code& ec) {
 
 void Listener::serve(Handler handler) {
   auto shared = std::make_shared<const Handler>(std::move(handler));
+  // After a shortage of descriptors, buffers or threads, wait a little longer each time (5 ms,
+  // doubling, at most 1 s) instead of spinning.
   std::chrono::milliseconds backoff{0};
+  auto pause = [&backoff] {
+    backoff = std::min(std::max(backoff * 2, std::chrono::milliseconds(5)),
+                       std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(backoff);
+  };
   for (;;) {
     beast::error_code ec;
     auto conn = std::make_shared<Connection>();
@@ -220,22 +227,19 @@ void Listener::serve(Handler handler) {
         case AcceptFailure::kConnection:
           continue;
         case AcceptFailure::kResources:
-          // Wait a little longer each time (5 ms, doubling, at most 1 s) instead of spinning.
-          backoff = std::min(std::max(backoff * 2, std::chrono::milliseconds(5)),
-                             std::chrono::milliseconds(1000));
-          std::this_thread::sleep_for(backoff);
+          pause();
           continue;
         case AcceptFailure::kListener:
           return;
       }
     }
-    backoff = std::chrono::milliseconds(0);
     try {
       std::thread(serveConnection, std::move(conn), shared).detach();
+      backoff = std::chrono::milliseconds(0);
     } catch (const std::system_error&) {
       // No thread to be had just now: this connection is dropped (closed with `conn`) and
-      // serving goes on, after a pause, as for other shortages.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // serving goes on after a pause.
+      pause();
     }
   }
 }

@@ -91,7 +91,6 @@ let puzzle = null;
 let view = "puzzle";
 let accepted = false;
 let aboutFirst = false; // the dialog is open in first-run mode
-let saving = false; // a save to PDF or Word is running
 let toastTimer = null;
 let saveTimer = null;
 
@@ -270,15 +269,14 @@ function openPath(path) {
   call("/api/open", path === undefined ? {} : { path }).catch(() => {});
 }
 
-// One save at a time: the overlay stops the mouse, and this flag stops a second save from the
-// keyboard (Enter on the still-focused button) while the first is running.
+// One save at a time: the overlay stops the mouse, and this check stops a second save from the
+// keyboard (Enter on the still-focused button) while the first is running. Only saves raise the
+// overlay, so it being up means a save is running.
 function saveAs(kind) {
-  if (!puzzle || saving) return;
-  saving = true;
+  if (!puzzle || !$("busy").hidden) return;
   busy(true, savingText(kind));
   call("/api/" + kind, puzzle).then(
     (r) => {
-      saving = false;
       busy(false);
       toast("נשמר: " + r.name, false, [
         { text: "פתיחת הקובץ", gold: true, run: () => openPath(r.path) },
@@ -286,7 +284,6 @@ function saveAs(kind) {
       ]);
     },
     (e) => {
-      saving = false;
       busy(false);
       toast(e.message, true);
     },

@@ -27,6 +27,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
+const { samplePuzzle } = require('../sample');
 
 const root = path.resolve(__dirname, '..', '..');
 const exe = path.resolve(root, process.env.LEXORA_EXE || 'build-windows/Lexora.exe');
@@ -343,18 +344,6 @@ async function startServing() {
 function unixPath(winPath) {
   assert.match(winPath, /^C:\\/, `a path on drive C: ${winPath}`);
   return path.join(driveC, ...winPath.slice(3).split('\\'));
-}
-
-function samplePuzzle(title) {
-  return {
-    title,
-    grid: [['ש', 'ל', 'ו', 'ם'], ['ב', '', 'ר', ''], ['ת', 'ו', 'ד', 'ה']],
-    nums: [[1, 0, 2, 0], [0, 0, 0, 0], [3, 0, 0, 0]],
-    across: [{ num: 1, text: 'ברכה נפוצה', len: '4' }, { num: 3, text: 'מילת הכרת טובה', len: '4' }],
-    down: [{ num: 1, text: 'יום המנוחה', len: '3' }, { num: 2, text: 'פרח ריחני', len: '3' }],
-    showLen: true,
-    solution: false,
-  };
 }
 
 const PDF_FAILED = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".';
